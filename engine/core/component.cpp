@@ -1,0 +1,42 @@
+#include "engine/core/component.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/registered.h"
+#include "engine/core/scene_object.h"
+
+namespace gallop {
+
+Component::Component(const Component& other) : enabled_(other.enabled_) {}
+
+Component::~Component() { token_->alive = false; }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && object_ && token_->alive && object_->alive() && object_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool on) {
+  if (on == enabled_) return;
+  enabled_ = on;
+  if (!object_ || !object_->activeInHierarchy() || !awoken_) return;
+  if (on && !enabledNotified_) {
+    enabledNotified_ = true;
+    onEnable();
+  } else if (!on && enabledNotified_) {
+    enabledNotified_ = false;
+    onDisable();
+  }
+}
+
+Routine* Component::startRoutine(std::unique_ptr<Routine> routine) {
+  return engine().addRoutine(*this, std::move(routine));
+}
+
+void Component::stopRoutines() { engine().stopRoutines(*this); }
+
+void Component::invokeLater(std::string_view method, float delay) {
+  engine().addDeferred(*this, std::string(method), delay);
+}
+
+void destroyObjectOf(Component& c) { engine().destroy(c.object()); }
+
+} // namespace gallop

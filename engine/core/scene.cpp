@@ -1,0 +1,221 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+
+namespace gallop {
+
+namespace {
+
+void eraseOne(std::vector<SceneObject*>& v, SceneObject* o) {
+  auto it = std::find(v.begin(), v.end(), o);
+  if (it != v.end()) v.erase(it);
+}
+
+} // namespace
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() { clear(); }
+
+SceneObject& Scene::create(std::string name) {
+  auto o = std::make_unique<SceneObject>(*this, std::move(name));
+  SceneObject& ref = *o;
+  roots_.push_back(std::move(o));
+  indexName(ref, {});
+  hierarchyChanged();
+  return ref;
+}
+
+void Scene::refreshOrder() {
+  if (orderVersion_ == hierarchyVersion_) return;
+  int n = 0;
+  forEachObject([&n](SceneObject& o) { o.preorder_ = n++; });
+  orderVersion_ = hierarchyVersion_;
+}
+
+Scene::Bucket* Scene::sortedBucket(
+    std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>& map,
+    std::string_view key) {
+  auto it = map.find(key);
+  if (it == map.end()) return nullptr;
+  Bucket& b = it->second;
+  if (b.sortedAt != hierarchyVersion_) {
+    refreshOrder();
+    std::sort(b.objects.begin(), b.objects.end(),
+              [](const SceneObject* a, const SceneObject* c) { return a->preorder_ < c->preorder_; });
+    b.sortedAt = hierarchyVersion_;
+  }
+  return &b;
+}
+
+SceneObject* Scene::find(std::string_view name) {
+  Bucket* b = sortedBucket(byName_, name);
+  if (!b) return nullptr;
+  for (SceneObject* o : b->objects)
+    if (o->alive() && o->activeInHierarchy()) return o;
+  return nullptr;
+}
+
+SceneObject* Scene::findWithTag(std::string_view tag) {
+  Bucket* b = sortedBucket(byTag_, tag);
+  if (!b) return nullptr;
+  for (SceneObject* o : b->objects)
+    if (o->alive() && o->activeInHierarchy()) return o;
+  return nullptr;
+}
+
+void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
+  Bucket* b = sortedBucket(byTag_, tag);
+  if (!b) return;
+  for (SceneObject* o : b->objects)
+    if (o->alive() && o->activeInHierarchy()) out.push_back(o);
+}
+
+int Scene::countWithTag(std::string_view tag) {
+  Bucket* b = sortedBucket(byTag_, tag);
+  if (!b) return 0;
+  int n = 0;
+  for (SceneObject* o : b->objects)
+    if (o->alive() && o->activeInHierarchy()) ++n;
+  return n;
+}
+
+std::vector<std::string> Scene::tags() const {
+  std::vector<std::string> out;
+  for (auto& [k, b] : byTag_)
+    if (!b.objects.empty()) out.push_back(k);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void Scene::registerComponent(Component& c) { components_.push_back(&c); }
+
+void Scene::unregisterComponent(Component& c) {
+  for (auto& p : components_)
+    if (p == &c) p = nullptr;
+  compactComponents_ = true;
+  std::erase(pendingAwake_, &c);
+}
+
+void Scene::indexName(SceneObject& o, std::string_view oldName) {
+  if (auto it = byName_.find(oldName); it != byName_.end()) eraseOne(it->second.objects, &o);
+  auto& b = byName_[o.name()];
+  b.objects.push_back(&o);
+  b.sortedAt = -1;
+}
+
+void Scene::indexTag(SceneObject& o, std::string_view oldTag) {
+  if (!oldTag.empty()) {
+    auto it = byTag_.find(oldTag);
+    if (it != byTag_.end()) eraseOne(it->second.objects, &o);
+  }
+  if (o.tag().empty()) return;
+  auto& b = byTag_[o.tag()];
+  b.objects.push_back(&o);
+  b.sortedAt = -1;
+}
+
+void Scene::unindex(SceneObject& o) {
+  if (auto it = byName_.find(o.name()); it != byName_.end()) eraseOne(it->second.objects, &o);
+  if (!o.tag().empty())
+    if (auto it = byTag_.find(o.tag()); it != byTag_.end()) eraseOne(it->second.objects, &o);
+  for (auto& c : o.components()) unregisterComponent(*c);
+  for (auto& ch : o.children()) unindex(*ch);
+}
+
+namespace {
+
+void addToIndex(Scene& s, SceneObject& o) {
+  s.indexName(o, {});
+  if (!o.tag().empty()) s.indexTag(o, {});
+  for (auto& c : o.components()) s.registerComponent(*c);
+  for (auto& ch : o.children()) addToIndex(s, *ch);
+}
+
+void collectUnawoken(SceneObject& o, std::vector<Component*>& out) {
+  if (!o.activeSelf()) return;
+  for (auto& c : o.components())
+    if (!c->awoken_ && c->alive()) out.push_back(c.get());
+  for (auto& ch : o.children()) collectUnawoken(*ch, out);
+}
+
+void notifyDestroy(SceneObject& o) {
+  for (auto& c : o.components()) {
+    if (c->enabledNotified_) {
+      c->enabledNotified_ = false;
+      c->onDisable();
+    }
+    if (c->awoken_) c->onDestroy();
+  }
+  for (auto& ch : o.children()) notifyDestroy(*ch);
+}
+
+} // namespace
+
+std::unique_ptr<SceneObject> Scene::detachRoot(SceneObject& o) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == &o; });
+  if (it == roots_.end()) return nullptr;
+  auto owned = std::move(*it);
+  roots_.erase(it);
+  unindex(*owned);
+  hierarchyChanged();
+  return owned;
+}
+
+void Scene::adoptRoot(std::unique_ptr<SceneObject> o) {
+  o->setSceneRecursive(*this);
+  SceneObject& ref = *o;
+  roots_.push_back(std::move(o));
+  addToIndex(*this, ref);
+  if (!awakeningHeld_) collectUnawoken(ref, pendingAwake_);
+  hierarchyChanged();
+}
+
+void Scene::queueDestroy(SceneObject& o) { destroyQueue_.push_back(&o); }
+
+int Scene::flushDestroyed() {
+  int n = 0;
+  // Destroying may queue more (onDestroy handlers); loop until the queue is empty.
+  while (!destroyQueue_.empty()) {
+    std::vector<SceneObject*> queue;
+    queue.swap(destroyQueue_);
+    for (SceneObject* o : queue) {
+      // Skip objects already freed as part of an ancestor destroyed earlier in the batch.
+      bool stillHere = false;
+      forEachObject([&](SceneObject& x) {
+        if (&x == o) stillHere = true;
+      });
+      if (!stillHere) continue;
+      notifyDestroy(*o);
+      unindex(*o);
+      if (SceneObject* p = o->parent()) {
+        p->detachChild(*o);
+      } else {
+        auto it = std::find_if(roots_.begin(), roots_.end(),
+                               [&](const auto& r) { return r.get() == o; });
+        if (it != roots_.end()) roots_.erase(it);
+      }
+      hierarchyChanged();
+      ++n;
+    }
+  }
+  if (compactComponents_) {
+    std::erase(components_, nullptr);
+    compactComponents_ = false;
+  }
+  return n;
+}
+
+void Scene::clear() {
+  for (auto& r : roots_) r->markDestroyed();
+  for (auto& r : roots_) notifyDestroy(*r);
+  roots_.clear();
+  components_.clear();
+  pendingAwake_.clear();
+  byName_.clear();
+  byTag_.clear();
+  destroyQueue_.clear();
+  hierarchyChanged();
+}
+
+} // namespace gallop

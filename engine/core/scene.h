@@ -1,0 +1,128 @@
+#pragma once
+// Scene: a tree of scene objects with indexed lookups by name and tag, the list of its
+// components in scene order, and the scene's settings (environment) that the renderer reads.
+
+#include "engine/core/math.h"
+#include "engine/core/scene_object.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace gallop {
+
+// Look of a scene, read by the renderer. Colours are linear RGB in 0..1.
+struct Environment {
+  std::string theme;                      // "" (plain), "desert", "mountain", "snow", "menu"
+  Vec3 skyTop{0.35f, 0.6f, 0.95f};        // sky colour overhead
+  Vec3 skyHorizon{0.8f, 0.9f, 1.0f};      // sky colour at the horizon
+  Vec3 fogColor{0.8f, 0.9f, 1.0f};        // colour that distance fades to
+  float fogStart = 80.0f;                 // metres from the camera where fog begins
+  float fogEnd = 420.0f;                  // metres where fog is complete
+  Vec3 sunDirection{-0.4f, -1.0f, -0.3f}; // direction the sunlight travels
+  Vec3 sunColor{1.0f, 0.96f, 0.88f};      // sunlight colour
+  Vec3 ambientSky{0.55f, 0.6f, 0.7f};     // hemisphere ambient from above
+  Vec3 ambientGround{0.35f, 0.3f, 0.25f}; // hemisphere ambient from below
+  bool clearOnly = false;                 // true for 2D-only scenes (menus): no 3D pass
+  // The track the renderer dresses (ground, track band, lane fences, start gate, finish
+  // arch, themed scenery). The track runs toward -z between the two lane bounds.
+  bool hasTrack = false;
+  float laneMinX = 0.0f;     // lane bound with the smaller x (the horse's right)
+  float laneMaxX = 0.0f;     // lane bound with the larger x (the horse's left)
+  float startZ = 0.0f;       // where the horses start
+  float finishZ = 0.0f;      // the finish line
+  float runTargetZ = 0.0f;   // where the horses stop
+  unsigned scenerySeed = 1;  // seed for the placement of scenery props
+};
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+class Scene {
+public:
+  Scene(std::string name, int buildIndex);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  // Index in the build list; -1 for the persistent scene.
+  int buildIndex() const { return buildIndex_; }
+  Environment environment;
+
+  // Creates a root object at the origin.
+  SceneObject& create(std::string name);
+  // Root objects in hierarchy order.
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+  // The first active object with this name, in hierarchy order, or nullptr.
+  SceneObject* find(std::string_view name);
+  // The first active object with this tag, in hierarchy order, or nullptr.
+  SceneObject* findWithTag(std::string_view tag);
+  // Appends every active object with this tag, in hierarchy order, to `out`.
+  void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out);
+  // Number of active objects with this tag.
+  int countWithTag(std::string_view tag);
+  // Every distinct tag in use (for reports).
+  std::vector<std::string> tags() const;
+
+  // Components of this scene in the order they were added.
+  const std::vector<Component*>& components() const { return components_; }
+  // All live components of type T in scene order (active or not).
+  template <class T> void componentsOf(std::vector<T*>& out) const {
+    for (Component* c : components_)
+      if (c && c->alive())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+  }
+  // Calls f(object) for every object in hierarchy order (active or not).
+  template <class F> void forEachObject(F&& f) const {
+    for (auto& r : roots_) visit(*r, f);
+  }
+
+  // Engine internals.
+  void registerComponent(Component& c);
+  void unregisterComponent(Component& c);
+  void indexName(SceneObject& o, std::string_view oldName);
+  void indexTag(SceneObject& o, std::string_view oldTag);
+  void unindex(SceneObject& o);
+  void hierarchyChanged() { ++hierarchyVersion_; }
+  std::unique_ptr<SceneObject> detachRoot(SceneObject& o);
+  void adoptRoot(std::unique_ptr<SceneObject> o);
+  void queueDestroy(SceneObject& o);
+  // Frees objects destroyed this frame; returns how many.
+  int flushDestroyed();
+  // Destroys everything (onDestroy for woken components).
+  void clear();
+  std::vector<Component*> pendingAwake_;
+  bool awakeningHeld_ = false; // true while the scene is built but not yet activated
+
+private:
+  template <class F> static void visit(SceneObject& o, F& f) {
+    f(o);
+    for (auto& c : o.children()) visit(*c, f);
+  }
+  void refreshOrder();
+  struct Bucket {
+    std::vector<SceneObject*> objects;
+    long sortedAt = -1;
+  };
+  Bucket* sortedBucket(std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>& map,
+                       std::string_view key);
+
+  std::string name_;
+  int buildIndex_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Component*> components_;
+  std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>> byName_;
+  std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>> byTag_;
+  std::vector<SceneObject*> destroyQueue_;
+  long hierarchyVersion_ = 0;
+  long orderVersion_ = -1;
+  bool compactComponents_ = false;
+};
+
+} // namespace gallop

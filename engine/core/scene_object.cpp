@@ -1,0 +1,175 @@
+#include "engine/core/scene_object.h"
+
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace gallop {
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() { token_->alive = false; }
+
+void SceneObject::setName(std::string name) {
+  std::string old = std::move(name_);
+  name_ = std::move(name);
+  scene_->indexName(*this, old);
+}
+
+void SceneObject::setTag(std::string tag) {
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  scene_->indexTag(*this, old);
+}
+
+bool SceneObject::activeInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+void SceneObject::setActive(bool on) {
+  if (on == activeSelf_) return;
+  bool wasActive = activeInHierarchy();
+  activeSelf_ = on;
+  bool nowActive = activeInHierarchy();
+  if (wasActive != nowActive) notifyActivity(nowActive);
+}
+
+void SceneObject::notifyActivity(bool nowActive) {
+  if (!alive()) return;
+  for (auto& c : components_) {
+    if (!c->alive() || !c->awoken_) {
+      // Components that never woke wake at the next frame once active.
+      if (nowActive && !c->awoken_ && c->alive() && !scene_->awakeningHeld_)
+        scene_->pendingAwake_.push_back(c.get());
+      continue;
+    }
+    if (nowActive && c->enabled() && !c->enabledNotified_) {
+      c->enabledNotified_ = true;
+      c->onEnable();
+    } else if (!nowActive && c->enabledNotified_) {
+      c->enabledNotified_ = false;
+      c->onDisable();
+    }
+  }
+  for (auto& ch : children_)
+    if (ch->activeSelf_) ch->notifyActivity(nowActive);
+}
+
+SceneObject& SceneObject::addChild(std::string name) {
+  auto o = std::make_unique<SceneObject>(*scene_, std::move(name));
+  SceneObject& ref = *o;
+  ref.parent_ = this;
+  children_.push_back(std::move(o));
+  scene_->indexName(ref, {});
+  scene_->hierarchyChanged();
+  return ref;
+}
+
+SceneObject* SceneObject::child(std::string_view name) const {
+  for (auto& c : children_)
+    if (c->name_ == name) return c.get();
+  return nullptr;
+}
+
+SceneObject* SceneObject::findDescendant(std::string_view name) const {
+  for (auto& c : children_) {
+    if (c->name_ == name) return c.get();
+    if (auto* d = c->findDescendant(name)) return d;
+  }
+  return nullptr;
+}
+
+Mat4 SceneObject::worldMatrix() const {
+  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(Mat4(1.0f), localScale_);
+  return parent_ ? parent_->worldMatrix() * local : local;
+}
+
+Vec3 SceneObject::position() const {
+  if (!parent_) return localPosition_;
+  return Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1.0f));
+}
+
+void SceneObject::setPosition(const Vec3& p) {
+  if (!parent_) {
+    localPosition_ = p;
+    return;
+  }
+  localPosition_ = Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1.0f));
+}
+
+Quat SceneObject::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void SceneObject::setRotation(const Quat& q) {
+  localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+}
+
+void SceneObject::lookAt(const Vec3& target) {
+  setRotation(lookRotation(target - position(), rotation()));
+}
+
+void SceneObject::rotateLocal(const Vec3& degrees) {
+  Quat q = glm::angleAxis(glm::radians(degrees.z), Vec3(0, 0, 1)) *
+           glm::angleAxis(glm::radians(degrees.x), Vec3(1, 0, 0)) *
+           glm::angleAxis(glm::radians(degrees.y), Vec3(0, 1, 0));
+  localRotation_ = glm::normalize(localRotation_ * q);
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  scene_->registerComponent(ref);
+  if (activeInHierarchy() && !scene_->awakeningHeld_) scene_->pendingAwake_.push_back(&ref);
+  return ref;
+}
+
+void SceneObject::markDestroyed() {
+  if (!token_->alive) return;
+  token_->alive = false;
+  for (auto& c : components_) c->token_->alive = false;
+  for (auto& ch : children_) ch->markDestroyed();
+}
+
+void SceneObject::sendTriggerEnter(SceneObject& other) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->awoken_ && c->isActiveAndEnabled()) c->onTriggerEnter(other);
+  }
+}
+
+void SceneObject::sendCollisionEnter(SceneObject& other) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->awoken_ && c->isActiveAndEnabled()) c->onCollisionEnter(other);
+  }
+}
+
+std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
+  auto it = std::find_if(children_.begin(), children_.end(),
+                         [&](const auto& p) { return p.get() == &child; });
+  if (it == children_.end()) return nullptr;
+  auto owned = std::move(*it);
+  children_.erase(it);
+  owned->parent_ = nullptr;
+  scene_->hierarchyChanged();
+  return owned;
+}
+
+void SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  scene_->hierarchyChanged();
+}
+
+void SceneObject::setSceneRecursive(Scene& s) {
+  scene_ = &s;
+  for (auto& ch : children_) ch->setSceneRecursive(s);
+}
+
+} // namespace gallop

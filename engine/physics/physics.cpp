@@ -1,0 +1,135 @@
+#include "engine/physics/physics.h"
+
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace gallop {
+
+void Collider::worldBounds(Vec3& lo, Vec3& hi) const {
+  const SceneObject& o = object();
+  Mat4 m = o.worldMatrix();
+  if (shape == Shape::Sphere) {
+    Vec3 c = Vec3(m * Vec4(center, 1.0f));
+    // Uniform scale is assumed for spheres: take the largest axis.
+    float s = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+    Vec3 r(radius * s);
+    lo = c - r;
+    hi = c + r;
+    return;
+  }
+  Vec3 c = Vec3(m * Vec4(center, 1.0f));
+  Vec3 h = size * 0.5f;
+  // Extent of the rotated, scaled box along each world axis.
+  Vec3 e{0.0f};
+  for (int axis = 0; axis < 3; ++axis) {
+    Vec3 col = Vec3(m[axis]) * h[axis];
+    e += glm::abs(col);
+  }
+  lo = c - e;
+  hi = c + e;
+}
+
+bool Physics::sweptOverlap(const Vec3& lo, const Vec3& hi, const Vec3& motion, const Vec3& olo,
+                           const Vec3& ohi) {
+  // Expand the other box by the moving box (Minkowski sum) and cast the moving box's
+  // start corner along the motion: a slab test over t in [0, 1].
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int a = 0; a < 3; ++a) {
+    float minA = olo[a] - (hi[a] - lo[a]);
+    float maxA = ohi[a];
+    float start = lo[a];
+    float d = motion[a];
+    if (std::abs(d) < 1e-9f) {
+      // Touching counts only with a positive overlap, so resting side by side is no contact.
+      if (start <= minA || start >= maxA) return false;
+      continue;
+    }
+    float ta = (minA - start) / d;
+    float tb = (maxA - start) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 >= t1) return false;
+  }
+  return true;
+}
+
+namespace {
+
+void gather(Scene& s, std::vector<Collider*>& colliders, std::vector<Body*>& bodies) {
+  for (Component* c : s.components()) {
+    if (!c || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    if (auto* col = dynamic_cast<Collider*>(c))
+      colliders.push_back(col);
+    else if (auto* b = dynamic_cast<Body*>(c))
+      bodies.push_back(b);
+  }
+}
+
+} // namespace
+
+void Physics::step(Scene& active, Scene* persistent) {
+  colliders_.clear();
+  bodies_.clear();
+  gather(active, colliders_, bodies_);
+  if (persistent) gather(*persistent, colliders_, bodies_);
+
+  auto& touching = touching_;
+  auto& begins = begins_;
+  touching.clear();
+  begins.clear();
+
+  for (Body* body : bodies_) {
+    SceneObject& bo = body->object();
+    Vec3 now = bo.position();
+    if (!body->hasLast) {
+      body->lastPosition = now;
+      body->hasLast = true;
+    }
+    Vec3 motion = now - body->lastPosition;
+    for (Collider* mine : colliders_) {
+      if (&mine->object() != &bo) continue;
+      Vec3 lo, hi;
+      mine->worldBounds(lo, hi);
+      // Sweep from where the shape was at the previous pass.
+      Vec3 slo = lo - motion, shi = hi - motion;
+      for (Collider* other : colliders_) {
+        if (&other->object() == &bo) continue;
+        // A pair of two bodies is tested once, from the body that comes first.
+        if (Body* ob = other->object().get<Body>(); ob && ob->isActiveAndEnabled()) {
+          if (std::find(bodies_.begin(), bodies_.end(), ob) < std::find(bodies_.begin(), bodies_.end(), body))
+            continue;
+        }
+        Vec3 olo, ohi;
+        other->worldBounds(olo, ohi);
+        if (!sweptOverlap(slo, shi, motion, olo, ohi)) continue;
+        auto key = std::minmax<const Collider*>(mine, other);
+        touching.push_back(key);
+        if (!contacts_.count(key)) begins.push_back(Begin{mine, other});
+      }
+    }
+    body->lastPosition = now;
+  }
+
+  contacts_.clear();
+  contacts_.insert(touching.begin(), touching.end());
+
+  for (auto& b : begins) {
+    // Handlers of an earlier event may have destroyed either side.
+    if (!b.a->alive() || !b.b->alive()) continue;
+    SceneObject& oa = b.a->object();
+    SceneObject& ob = b.b->object();
+    if (!oa.alive() || !ob.alive()) continue;
+    if (b.a->isTrigger || b.b->isTrigger) {
+      oa.sendTriggerEnter(ob);
+      if (ob.alive()) ob.sendTriggerEnter(oa);
+    } else {
+      oa.sendCollisionEnter(ob);
+      if (ob.alive()) ob.sendCollisionEnter(oa);
+    }
+  }
+}
+
+} // namespace gallop

@@ -1,0 +1,41 @@
+#pragma once
+// UiDrawList: the flat list of 2D draw commands that the UI produces each frame, in
+// painter's order (back to front). The renderer draws it; the UI never calls OpenGL.
+
+#include "engine/core/math.h"
+
+#include <string>
+#include <vector>
+
+namespace gallop {
+
+struct UiRect {
+  float x = 0, y = 0, w = 0, h = 0; // pixels, from the window's top-left corner
+};
+
+struct UiDrawCommand {
+  enum class Kind { Rect, Text, Sprite };
+  enum class Fill { None, Horizontal, Radial };
+  Kind kind = Kind::Rect;
+  UiRect rect;
+  Vec4 color{1.0f};          // RGBA 0..1 (for text: the glyph colour)
+  float cornerRadius = 0.0f; // pixels
+  Fill fill = Fill::None;    // partial fill of a rect or sprite
+  float fillAmount = 1.0f;   // 0..1
+  std::string sprite;        // named procedural sprite ("arrow_left", "pause", "plus", ...)
+  std::string text;          // UTF-8, for Kind::Text
+  float fontSize = 16.0f;    // pixels
+  int align = 4;             // 0..8: TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
+  bool wrap = true;
+  bool bold = false;
+  Vec4 outline{0.0f};        // text outline colour; alpha 0 for none
+  bool caret = false;        // draw a text caret after `caretByte` bytes of `text`
+  int caretByte = 0;
+};
+
+struct UiDrawList {
+  std::vector<UiDrawCommand> commands;
+  void clear() { commands.clear(); }
+};
+
+} // namespace gallop

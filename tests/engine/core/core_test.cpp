@@ -1,0 +1,331 @@
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/registered.h"
+#include "engine/core/routine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace gallop;
+
+namespace {
+
+constexpr float Dt = 1.0f / 60.0f;
+
+// Records every callback it receives, tagged with its label.
+class Spy : public ComponentOf<Spy> {
+public:
+  std::string label;
+  std::vector<std::string>* log = nullptr;
+  void awake() override { rec("awake"); }
+  void onEnable() override { rec("enable"); }
+  void start() override { rec("start"); }
+  void update() override { rec("update"); }
+  void lateUpdate() override { rec("late"); }
+  void onDisable() override { rec("disable"); }
+  void onDestroy() override { rec("destroy"); }
+  bool invoke(std::string_view m) override {
+    rec("invoke:" + std::string(m));
+    return true;
+  }
+
+private:
+  void rec(const std::string& what) {
+    if (log) log->push_back(label + "." + what);
+  }
+};
+
+std::unique_ptr<Scene> sceneWith(const char* name = "fixture", int index = 0) {
+  return std::make_unique<Scene>(name, index);
+}
+
+} // namespace
+
+TEST(Lifecycle, OrderWithinFramesAndComponentsAddedDuringAFrame) {
+  Engine e;
+  std::vector<std::string> log;
+  auto s = sceneWith();
+  auto& obj = s->create("A");
+  auto& a = obj.add<Spy>();
+  a.label = "a";
+  a.log = &log;
+  e.scenes.setActive(std::move(s));
+  EXPECT_TRUE(log.empty()) << "nothing wakes before the first frame";
+
+  e.step(Dt);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "a.enable", "a.start", "a.update", "a.late"}));
+
+  // A component added during update wakes and starts in the next frame, not this one.
+  log.clear();
+  class Adder : public ComponentOf<Adder> {
+  public:
+    std::vector<std::string>* log = nullptr;
+    bool done = false;
+    void update() override {
+      if (done) return;
+      done = true;
+      auto& b = object().add<Spy>();
+      b.label = "b";
+      b.log = log;
+    }
+  };
+  auto& adder = obj.add<Adder>();
+  adder.log = &log;
+  e.step(Dt); // adder wakes and runs its update, adding b
+  EXPECT_EQ(log, (std::vector<std::string>{"a.update", "a.late"}));
+  log.clear();
+  e.step(Dt);
+  EXPECT_EQ(log, (std::vector<std::string>{"b.awake", "b.enable", "b.start", "a.update", "b.update",
+                                           "a.late", "b.late"}));
+}
+
+TEST(Lifecycle, InactiveObjectsGetNoCallbacksUntilActivated) {
+  Engine e;
+  std::vector<std::string> log;
+  auto s = sceneWith();
+  auto& parent = s->create("P");
+  auto& child = parent.addChild("C");
+  auto& spy = child.add<Spy>();
+  spy.label = "c";
+  spy.log = &log;
+  parent.setActive(false);
+  e.scenes.setActive(std::move(s));
+  e.step(Dt);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(child.activeInHierarchy());
+  parent.setActive(true);
+  e.step(Dt);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.awake", "c.enable", "c.start", "c.update", "c.late"}));
+  log.clear();
+  parent.setActive(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.disable"}));
+}
+
+TEST(Destroy, TakesEffectAtEndOfFrameAndHandlesReadNoneAtOnce) {
+  Engine e;
+  std::vector<std::string> log;
+  auto s = sceneWith();
+  auto& victim = s->create("Victim");
+  victim.setTag("Enemy");
+  auto& spy = victim.add<Spy>();
+  spy.label = "v";
+  spy.log = &log;
+  Handle<SceneObject> h(&victim);
+  Handle<Spy> hs(&spy);
+  e.scenes.setActive(std::move(s));
+  e.step(Dt);
+
+  e.destroy(victim);
+  EXPECT_FALSE(h) << "a handle reads as none from the moment destroy is called";
+  EXPECT_FALSE(hs);
+  EXPECT_EQ(e.findWithTag("Enemy"), nullptr);
+  EXPECT_EQ(e.find("Victim"), nullptr);
+  log.clear();
+  e.step(Dt);
+  EXPECT_EQ(log, (std::vector<std::string>{"v.disable", "v.destroy"}))
+      << "no update after destroy; onDestroy at the end of the frame";
+  EXPECT_TRUE(e.scenes.active().roots().empty());
+}
+
+namespace {
+class Keeper : public ComponentOf<Keeper> {
+public:
+  static inline RegisteredInstance<Keeper> Instance;
+  void awake() override { Instance.claim(*this); }
+};
+class Latest : public ComponentOf<Latest> {
+public:
+  static inline RegisteredInstance<Latest> instance;
+  void awake() override { instance.overwrite(*this); }
+};
+} // namespace
+
+TEST(Registration, BothRulesAcrossASceneReload) {
+  Engine e;
+  e.scenes.add(0, "one", [](Scene& s) {
+    s.create("K1").add<Keeper>();
+    s.create("K2").add<Keeper>();
+    s.create("L1").add<Latest>();
+    s.create("L2").add<Latest>();
+  });
+  e.scenes.loadNow(0);
+  e.step(Dt);
+  ASSERT_NE(Keeper::Instance.get(), nullptr);
+  EXPECT_EQ(Keeper::Instance->object().name(), "K1");
+  EXPECT_EQ(e.find("K2"), nullptr) << "the newcomer destroyed its own object";
+  EXPECT_EQ(Latest::instance->object().name(), "L2");
+
+  // Reload: the old registrations died with their scene, so the new scene's first wins.
+  e.scenes.load("one");
+  e.step(Dt);
+  EXPECT_EQ(Keeper::Instance.get(), nullptr) << "the registration died with the scene";
+  e.step(Dt);
+  ASSERT_NE(Keeper::Instance.get(), nullptr);
+  EXPECT_EQ(e.find("K1"), &Keeper::Instance->object());
+}
+
+TEST(Lookups, SkipInactiveAndKeepHierarchyOrder) {
+  Engine e;
+  auto s = sceneWith();
+  auto& root = s->create("Root");
+  auto& a = root.addChild("A");
+  auto& b = s->create("B");
+  auto& c = root.addChild("C"); // hierarchy order: Root, A, C, B
+  for (SceneObject* o : {&a, &b, &c}) o->setTag("Enemy");
+  auto& dupe = s->create("A");
+  e.scenes.setActive(std::move(s));
+
+  std::vector<SceneObject*> found;
+  e.findAllWithTag("Enemy", found);
+  EXPECT_EQ(found, (std::vector<SceneObject*>{&a, &c, &b}));
+  a.setActive(false);
+  e.findAllWithTag("Enemy", found);
+  EXPECT_EQ(found, (std::vector<SceneObject*>{&c, &b}));
+  EXPECT_EQ(e.find("A"), &dupe) << "the first active match";
+  root.setActive(false);
+  EXPECT_EQ(e.findWithTag("Enemy"), &b);
+  EXPECT_EQ(e.scenes.active().countWithTag("Enemy"), 1);
+}
+
+TEST(Instantiate, DeepCopiesChildrenAndSettings) {
+  Engine e;
+  auto s = sceneWith();
+  auto& templates = s->create("Templates");
+  templates.setActive(false);
+  auto& t = templates.addChild("hay");
+  t.setTag("Enemy");
+  auto& part = t.addChild("bale");
+  part.setLocalPosition({1, 2, 3});
+  auto& spy = part.add<Spy>();
+  spy.label = "copied";
+  e.scenes.setActive(std::move(s));
+  e.step(Dt);
+
+  SceneObject& copy = e.instantiate(t, {10, 0, 5}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(copy.tag(), "Enemy");
+  EXPECT_EQ(copy.position(), Vec3(10, 0, 5));
+  ASSERT_EQ(copy.children().size(), 1u);
+  EXPECT_EQ(copy.children()[0]->position(), Vec3(11, 2, 8));
+  ASSERT_NE(copy.children()[0]->get<Spy>(), nullptr);
+  EXPECT_EQ(copy.children()[0]->get<Spy>()->label, "copied");
+  EXPECT_EQ(e.findWithTag("Enemy"), &copy) << "the template stays hidden";
+}
+
+TEST(Scenes, AsyncLoadHoldsAtExactlyPointNineUntilActivationAllowed) {
+  Engine e;
+  e.scenes.add(0, "menu", [](Scene& s) { s.create("MenuThing"); });
+  e.scenes.add(2, "sand", [](Scene& s) { s.create("SandThing"); });
+  e.scenes.loadNow(0);
+  auto load = e.scenes.loadAsync("sand");
+  ASSERT_TRUE(load);
+  load->allowSceneActivation = false;
+  float last = -1;
+  for (int i = 0; i < 10; ++i) {
+    e.step(Dt);
+    EXPECT_GE(load->progress(), last);
+    last = load->progress();
+    EXPECT_FALSE(load->isDone());
+  }
+  EXPECT_EQ(load->progress(), 0.9f);
+  EXPECT_EQ(e.scenes.activeName(), "menu");
+  load->allowSceneActivation = true;
+  e.step(Dt);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(e.scenes.activeName(), "sand");
+  EXPECT_EQ(e.scenes.activeIndex(), 2);
+  EXPECT_NE(e.find("SandThing"), nullptr);
+  EXPECT_EQ(e.find("MenuThing"), nullptr);
+}
+
+TEST(Scenes, UnknownSceneIsLoggedAndCurrentStays) {
+  Engine e;
+  LogCapture logs;
+  e.scenes.add(1, "MainMenu", [](Scene& s) { s.create("X"); });
+  e.scenes.loadNow(1);
+  EXPECT_FALSE(e.scenes.load("nowhere"));
+  EXPECT_FALSE(e.scenes.load(42));
+  EXPECT_EQ(e.scenes.loadAsync("nowhere"), nullptr);
+  e.step(Dt);
+  EXPECT_EQ(e.scenes.activeName(), "MainMenu");
+  EXPECT_TRUE(logs.contains("nowhere"));
+}
+
+TEST(Scenes, SurvivorsMoveToThePersistentScene) {
+  Engine e;
+  e.scenes.add(0, "a", [](Scene& s) { s.create("Keep"); });
+  e.scenes.add(1, "b", [](Scene&) {});
+  e.scenes.loadNow(0);
+  e.scenes.keepAcrossLoads(*e.find("Keep"));
+  e.scenes.load(1);
+  e.step(Dt);
+  EXPECT_EQ(e.scenes.activeName(), "b");
+  EXPECT_NE(e.find("Keep"), nullptr);
+}
+
+TEST(TimeScaleZero, RoutinesStepAndDeferredCallsRunWithZeroDelay) {
+  Engine e;
+  std::vector<std::string> log;
+  auto s = sceneWith();
+  auto& spy = s->create("A").add<Spy>();
+  spy.label = "s";
+  e.scenes.setActive(std::move(s));
+  e.step(Dt);
+  e.time.timeScale = 0.0f;
+  spy.log = &log;
+
+  int steps = 0;
+  spy.startRoutine(std::make_unique<LambdaRoutine<std::function<bool()>>>([&] { return ++steps < 4; }));
+  EXPECT_EQ(steps, 1) << "the first step runs when the routine is started";
+  spy.invokeLater("Now", 0.0f);
+  spy.invokeLater("Later", 1.0f);
+  EXPECT_TRUE(log.empty()) << "never inside the scheduling call";
+  for (int i = 0; i < 10; ++i) e.step(Dt);
+  EXPECT_EQ(steps, 4) << "one step per frame whatever the time scale, then it ends";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "s.invoke:Now"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "s.invoke:Later"), 0)
+      << "a delay in scaled time does not elapse while paused";
+  EXPECT_EQ(e.time.deltaTime, 0.0f);
+  EXPECT_GT(e.time.unscaledDeltaTime, 0.0f);
+}
+
+TEST(TimeScaleZero, DeferredCallDroppedWhenTargetDestroyed) {
+  Engine e;
+  std::vector<std::string> log;
+  auto s = sceneWith();
+  auto& obj = s->create("A");
+  auto& spy = obj.add<Spy>();
+  spy.label = "s";
+  spy.log = &log;
+  e.scenes.setActive(std::move(s));
+  e.step(Dt);
+  spy.invokeLater("Gone", 0.0f);
+  e.destroy(obj);
+  e.step(Dt);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "s.invoke:Gone"), 0);
+}
+
+TEST(Time, UnscaledFrameIsClampedToAThirdOfASecond) {
+  Time t;
+  t.advance(5.0f);
+  EXPECT_FLOAT_EQ(t.unscaledDeltaTime, 1.0f / 3.0f);
+  t.timeScale = 0.5f;
+  t.advance(0.1f);
+  EXPECT_FLOAT_EQ(t.deltaTime, 0.05f);
+}
+
+TEST(Transform, FacingKeepsWorldUpAndChildrenFollowParents) {
+  Engine e;
+  auto s = sceneWith();
+  auto& horse = s->create("Horse");
+  horse.setPosition({10, 0, 0});
+  auto& rider = horse.addChild("Rider");
+  rider.setLocalPosition({0, 2, 0});
+  horse.lookAt({10, 5, -20});
+  EXPECT_NEAR(glm::dot(horse.up(), WorldUp), 1.0f, 1e-3f) << "world up kept up";
+  EXPECT_NEAR(horse.forward().z, -1.0f, 1e-3f);
+  horse.setPosition({20, 0, 0});
+  EXPECT_NEAR(glm::distance(rider.position(), Vec3(20, 2, 0)), 0.0f, 1e-4f);
+  e.scenes.setActive(std::move(s));
+}
