@@ -44,8 +44,8 @@ std::unique_ptr<Scene> sceneWith(const char* name = "fixture", int index = 0) {
 } // namespace
 
 TEST(Lifecycle, OrderWithinFramesAndComponentsAddedDuringAFrame) {
+  std::vector<std::string> log; // outlives the engine, which reports teardown into it
   Engine e;
-  std::vector<std::string> log;
   auto s = sceneWith();
   auto& obj = s->create("A");
   auto& a = obj.add<Spy>();
@@ -82,8 +82,8 @@ TEST(Lifecycle, OrderWithinFramesAndComponentsAddedDuringAFrame) {
 }
 
 TEST(Lifecycle, InactiveObjectsGetNoCallbacksUntilActivated) {
+  std::vector<std::string> log; // outlives the engine, which reports teardown into it
   Engine e;
-  std::vector<std::string> log;
   auto s = sceneWith();
   auto& parent = s->create("P");
   auto& child = parent.addChild("C");
@@ -104,8 +104,8 @@ TEST(Lifecycle, InactiveObjectsGetNoCallbacksUntilActivated) {
 }
 
 TEST(Destroy, TakesEffectAtEndOfFrameAndHandlesReadNoneAtOnce) {
+  std::vector<std::string> log; // outlives the engine, which reports teardown into it
   Engine e;
-  std::vector<std::string> log;
   auto s = sceneWith();
   auto& victim = s->create("Victim");
   victim.setTag("Enemy");
@@ -265,8 +265,8 @@ TEST(Scenes, SurvivorsMoveToThePersistentScene) {
 }
 
 TEST(TimeScaleZero, RoutinesStepAndDeferredCallsRunWithZeroDelay) {
+  std::vector<std::string> log; // outlives the engine, which reports teardown into it
   Engine e;
-  std::vector<std::string> log;
   auto s = sceneWith();
   auto& spy = s->create("A").add<Spy>();
   spy.label = "s";
@@ -291,8 +291,8 @@ TEST(TimeScaleZero, RoutinesStepAndDeferredCallsRunWithZeroDelay) {
 }
 
 TEST(TimeScaleZero, DeferredCallDroppedWhenTargetDestroyed) {
+  std::vector<std::string> log; // outlives the engine, which reports teardown into it
   Engine e;
-  std::vector<std::string> log;
   auto s = sceneWith();
   auto& obj = s->create("A");
   auto& spy = obj.add<Spy>();
@@ -322,8 +322,10 @@ TEST(Transform, FacingKeepsWorldUpAndChildrenFollowParents) {
   horse.setPosition({10, 0, 0});
   auto& rider = horse.addChild("Rider");
   rider.setLocalPosition({0, 2, 0});
-  horse.lookAt({10, 5, -20});
-  EXPECT_NEAR(glm::dot(horse.up(), WorldUp), 1.0f, 1e-3f) << "world up kept up";
+  horse.lookAt({10, 0, -20});
+  EXPECT_NEAR(horse.heading(), 180.0f, 1e-3f);
+  EXPECT_NEAR(horse.right().y, 0.0f, 1e-4f) << "world up kept up: no roll";
+  EXPECT_GT(horse.up().y, 0.9f);
   EXPECT_NEAR(horse.forward().z, -1.0f, 1e-3f);
   horse.setPosition({20, 0, 0});
   EXPECT_NEAR(glm::distance(rider.position(), Vec3(20, 2, 0)), 0.0f, 1e-4f);

@@ -80,7 +80,9 @@ TEST(Physics, FiresOncePerContactBeginAndAgainAfterItEnds) {
 
 TEST(Physics, MissesWhenThePathPassesBeside) {
   Fixture f(false);
-  f.mover->setPosition({3.0f, 0, -10}); // x range 2.5..3.5 never meets the wall's -2..2
+  f.mover->setPosition({3.0f, 0, 5}); // x range 2.5..3.5 never meets the wall's -2..2
+  f.e.step(1.0f / 60.0f);
+  f.mover->setPosition({3.0f, 0, -10});
   f.e.step(1.0f / 60.0f);
   EXPECT_EQ(f.moverCount->collisions, 0);
   EXPECT_TRUE(Physics::sweptOverlap({0, 0, 0}, {1, 1, 1}, {0, 0, -10}, {0, 0, -5}, {1, 1, -4.5f}));
