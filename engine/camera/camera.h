@@ -1,5 +1,12 @@
 #pragma once
 // Camera: a perspective camera on its object's transform (looking along the object's +z).
+//
+// The scene's axes are left-handed: an object facing +z has +x on its right (see
+// lookRotation). The view therefore maps the camera's right axis to screen right, which
+// makes view() a reflection, unlike a plain glm::lookAt (that one would show the world
+// mirrored: a horse stepping to its left would move right on the screen). A reflection
+// reverses triangle winding: faces wound counter-clockwise seen from outside in world space
+// wind clockwise on screen (ReversesWinding).
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -12,18 +19,22 @@ public:
   float nearPlane = 0.3f;    // metres
   float farPlane = 900.0f;   // metres
 
-  // View matrix (world to camera) from the object's transform.
+  // True: view() is a reflection, so front faces wind clockwise after projection.
+  static constexpr bool ReversesWinding = true;
+
+  // View matrix (world to camera) from the object's transform: camera-space x is the
+  // camera's right, y its up, and the camera looks down -z.
   Mat4 view() const;
   // Projection for a screen of width × height pixels.
   Mat4 projection(int width, int height) const;
   // World position to screen: pixel x from the left, pixel y from the top, and the depth
   // in metres in front of the camera (negative behind it).
-  Vec3 worldToScreen(const Vec3& world, int width, int height) const;
+  Vec3 worldToScreen(const Vec3 &world, int width, int height) const;
   // The same for the engine's current screen size.
-  Vec3 worldToScreen(const Vec3& world) const;
+  Vec3 worldToScreen(const Vec3 &world) const;
 
   // The first active camera on an object tagged "MainCamera", or nullptr.
-  static Camera* main();
+  static Camera *main();
 };
 
 } // namespace gallop

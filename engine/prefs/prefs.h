@@ -37,8 +37,9 @@ public:
   // Removes every key (not saved until the next save).
   void deleteAll();
 
-  // Reads the file (then the backup, then defaults). Returns false when neither could be
-  // read; the store is then empty. Never throws.
+  // Reads the file (then the backup, then defaults). Returns false when a file exists but
+  // neither it nor the backup could be read; the store is then empty. No file at all is a
+  // fresh store and returns true. Never throws.
   bool load();
   // Writes the whole store atomically. Returns false (and logs) on any failure; the
   // previous file is then intact. A store without a file returns true.
@@ -58,9 +59,18 @@ public:
   // File format version written in every save.
   static constexpr int FormatVersion = 1;
 
+  // Identity of a file on disk (device, inode, size, modification time): tells whether the
+  // file is still the one the store last read or wrote.
+  struct FileId {
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const FileId&) const = default;
+  };
+
 private:
   std::map<std::string, Value, std::less<>> values_;
   std::optional<std::filesystem::path> file_;
+  std::optional<FileId> known_; // the backing file as we last read or wrote it
   bool dirty_ = false;
 };
 

@@ -1,0 +1,189 @@
+#include "engine/audio/sdl_mixer_device.h"
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace gallop {
+
+namespace {
+constexpr int FirstChannels = 32; // mixer channels allocated at start
+constexpr int MaxChannels = 256;  // never more than this many sources heard at once
+} // namespace
+
+std::unique_ptr<AudioDevice> makeSdlMixerDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::warning(std::string("audio: no sound device (") + SDL_GetError() +
+                 "); the game runs silently");
+    return nullptr;
+  }
+  // No format changes allowed: SDL converts to the hardware itself, so the clips' own
+  // 44.1 kHz stereo samples can be handed to the mixer untouched.
+  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    Log::warning(std::string("audio: no sound device could be opened (") + Mix_GetError() +
+                 "); the game runs silently");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&rate, &format, &channels);
+  const int mixerChannels = Mix_AllocateChannels(FirstChannels);
+  Log::info("audio: " + std::to_string(rate) + " Hz, " + std::to_string(channels) +
+            " channels, driver " +
+            (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
+  return std::unique_ptr<AudioDevice>(new SdlMixerDevice(rate, channels, format, mixerChannels));
+}
+
+SdlMixerDevice::SdlMixerDevice(int rate, int channels, uint16_t format, int mixerChannels)
+    : rate_(rate), channels_(channels), format_(format),
+      voices_(static_cast<size_t>(mixerChannels)) {}
+
+SdlMixerDevice::~SdlMixerDevice() {
+  Mix_HaltChannel(-1);
+  for (auto& [clip, sound] : sounds_)
+    if (sound.chunk) Mix_FreeChunk(sound.chunk);
+  sounds_.clear();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlMixerDevice::chunkFor(const std::shared_ptr<const AudioClip>& clip) {
+  if (auto it = sounds_.find(clip.get()); it != sounds_.end()) return it->second.chunk;
+  Sound& sound = sounds_[clip.get()];
+  sound.clip = clip;
+  const AudioClip& c = *clip;
+  const int64_t bytes = c.frames() * c.channels * static_cast<int64_t>(sizeof(int16_t));
+  const auto refuse = [&](const char* why) {
+    Log::warning("audio: clip '" + c.name + "' cannot be played: " + why);
+    return nullptr;
+  };
+  if (bytes <= 0 || c.sampleRate <= 0 || c.channels <= 0 || c.channels > 8)
+    return refuse("empty or malformed");
+  if (bytes > std::numeric_limits<int32_t>::max()) return refuse("too long");
+  auto* samples = const_cast<Uint8*>(reinterpret_cast<const Uint8*>(c.samples.data()));
+  if (c.sampleRate == rate_ && c.channels == channels_ && format_ == AUDIO_S16SYS) {
+    // The mixer only reads from the chunk; the clip held in `sound` keeps it valid.
+    sound.chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(bytes));
+  } else {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(c.channels), c.sampleRate, format_,
+                          static_cast<Uint8>(channels_), rate_) < 0)
+      return refuse(SDL_GetError());
+    cvt.len = static_cast<int>(bytes);
+    sound.converted.resize(static_cast<size_t>(bytes) * static_cast<size_t>(cvt.len_mult));
+    std::memcpy(sound.converted.data(), samples, static_cast<size_t>(bytes));
+    cvt.buf = sound.converted.data();
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return refuse(SDL_GetError());
+    sound.converted.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+    sound.chunk =
+        Mix_QuickLoad_RAW(sound.converted.data(), static_cast<Uint32>(sound.converted.size()));
+  }
+  if (!sound.chunk) return refuse(Mix_GetError());
+  return sound.chunk;
+}
+
+int SdlMixerDevice::freeChannel() {
+  for (size_t i = 0; i < voices_.size(); ++i)
+    if (!voices_[i].id) return static_cast<int>(i);
+  if (voices_.size() < static_cast<size_t>(MaxChannels)) {
+    const int wanted = std::min(MaxChannels, static_cast<int>(voices_.size()) * 2);
+    const int got = Mix_AllocateChannels(wanted);
+    const size_t first = voices_.size();
+    if (got > static_cast<int>(first)) {
+      voices_.resize(static_cast<size_t>(got));
+      return static_cast<int>(first);
+    }
+  }
+  if (!warnedFull_) {
+    warnedFull_ = true;
+    Log::warning("audio: more than " + std::to_string(voices_.size()) +
+                 " sounds at once; the extra ones stay silent");
+  }
+  return -1;
+}
+
+void SdlMixerDevice::start(int channel, Mix_Chunk* chunk, const AudibleSource& s) {
+  Voice& v = voices_[static_cast<size_t>(channel)];
+  Mix_PlayChannel(channel, chunk, s.loop ? -1 : 0);
+  v.clip = s.clip;
+  v.loop = s.loop;
+  v.paused = false;
+}
+
+int SdlMixerDevice::channelOf(const void* id) const {
+  if (!id) return -1;
+  for (size_t i = 0; i < voices_.size(); ++i)
+    if (voices_[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+int SdlMixerDevice::soundingChannels() const {
+  int n = 0;
+  for (size_t i = 0; i < voices_.size(); ++i) {
+    const int ch = static_cast<int>(i);
+    if (voices_[i].id && Mix_Playing(ch) && !Mix_Paused(ch)) ++n;
+  }
+  return n;
+}
+
+void SdlMixerDevice::present(const std::vector<AudibleSource>& sources) {
+  for (Voice& v : voices_)
+    v.seen = false;
+  for (const AudibleSource& s : sources) {
+    if (!s.id || !s.clip) continue;
+    Mix_Chunk* chunk = chunkFor(s.clip);
+    if (!chunk) continue;
+    int ch = channelOf(s.id);
+    bool fresh = false;
+    if (ch < 0) {
+      ch = freeChannel();
+      if (ch < 0) continue;
+      voices_[static_cast<size_t>(ch)].id = s.id;
+      fresh = true;
+    }
+    Voice& v = voices_[static_cast<size_t>(ch)];
+    v.seen = true;
+    const int volume = static_cast<int>(std::lround(s.volume * MIX_MAX_VOLUME));
+    if (volume != v.volume) {
+      Mix_Volume(ch, volume);
+      v.volume = volume;
+    }
+    // A looping source whose channel has run out (it was started without looping) goes
+    // round again; a finished one-shot stays quiet until the source restarts it.
+    const bool runOut = s.loop && !Mix_Playing(ch);
+    if (fresh || s.restarted || v.clip != s.clip || runOut) start(ch, chunk, s);
+    if (s.paused != v.paused) {
+      if (s.paused)
+        Mix_Pause(ch);
+      else
+        Mix_Resume(ch);
+      v.paused = s.paused;
+    }
+  }
+  // Sources that are no longer audible fall silent at once.
+  for (size_t i = 0; i < voices_.size(); ++i) {
+    Voice& v = voices_[i];
+    if (!v.id || v.seen) continue;
+    Mix_HaltChannel(static_cast<int>(i));
+    v = Voice{};
+  }
+  // Chunks of clips that nothing else holds any more are freed; no channel plays them.
+  for (auto it = sounds_.begin(); it != sounds_.end();) {
+    if (it->second.clip.use_count() > 1) {
+      ++it;
+      continue;
+    }
+    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
+    it = sounds_.erase(it);
+  }
+}
+
+} // namespace gallop
