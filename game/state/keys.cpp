@@ -29,6 +29,8 @@ bool mountainOpen(int sandBest) { return sandBest >= 1 && sandBest <= 3; }
 bool snowOpen(int mountainBest) { return mountainBest >= 1 && mountainBest <= 2; }
 
 int improvedBest(int stored, int place) {
+  // A place outside the six starting slots is no result: it must not wipe a best.
+  if (place < 1 || place > 6) return stored;
   if (place == 1) return 1;
   if (stored == 0 || stored > place) return place;
   return stored;

@@ -39,7 +39,7 @@ bool mountainOpen(int sandBest);
 // The snow track opens with "mountain" between 1 and 2.
 bool snowOpen(int mountainBest);
 // The best-position rule: the value to store after finishing in `place` (1..6) when
-// `stored` is held (0 = never finished). Only improves.
+// `stored` is held (0 = never finished). Only improves; a place outside 1..6 keeps `stored`.
 int improvedBest(int stored, int place);
 
 } // namespace gallop::game::keys

@@ -1,0 +1,54 @@
+#pragma once
+// AdOverlay: a full-screen advert on screen, held as data. While an interstitial or a
+// rewarded advert shows, the offline advertising service keeps one on a root object of the
+// persistent scene, so it stays over scene loads. The UI layer draws it above everything
+// and routes no pointer to the widgets below; this component only keeps time and watches
+// for a tap on its close button. It counts unscaled time: a paused race does not stop it,
+// and it pauses nothing itself.
+
+#include "engine/adservice/ad_service.h"
+#include "engine/core/component.h"
+#include "engine/ui/ui_draw_list.h"
+
+#include <functional>
+#include <string>
+
+namespace gallop {
+
+class AdOverlay : public ComponentOf<AdOverlay> {
+public:
+  // --- settings (set by the service when it shows an advert) ---------------------------
+  AdFormat format = AdFormat::Interstitial; // interstitial or rewarded
+  std::string title;                        // the headline, e.g. "Try the SNOW track!"
+  float closeAfter = 0.0f;        // unscaled seconds until it closes by itself; 0 waits for a tap
+  float rewardAfter = 0.0f;       // unscaled seconds to watch for the reward; 0 pays none
+  std::function<void()> onReward; // runs once, when rewardAfter is reached
+  std::function<void()> onClosed; // runs once, when the advert leaves the screen
+
+  // --- state the UI layer reads ---------------------------------------------------------
+  // Unscaled seconds on screen so far.
+  float secondsShown() const { return secondsShown_; }
+  // Seconds until the reward (rewarded adverts), 0 once earned or for none.
+  float secondsToReward() const;
+  // True once the reward was paid.
+  bool rewarded() const { return rewarded_; }
+  // True once the advert has left the screen.
+  bool closed() const { return closed_; }
+  // The close button in window pixels, at the top-right corner of the screen.
+  UiRect closeButton() const;
+
+  // Takes the advert off the screen (the player tapped the close button).
+  void close();
+
+  void update() override;
+  void onDestroy() override;
+
+private:
+  bool tappedClose() const;
+
+  float secondsShown_ = 0.0f;
+  bool rewarded_ = false;
+  bool closed_ = false;
+};
+
+} // namespace gallop
