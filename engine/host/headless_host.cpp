@@ -1,5 +1,6 @@
 #include "engine/host/headless_host.h"
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/engine.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ long HeadlessHost::run(Engine& engine, const HeadlessOptions& options,
   while (frames < maxFrames && !engine.quitRequested) {
     engine.input.beginFrame();
     engine.step(dt);
+    presentAudio(engine); // the null device records what would be heard
     ++frames;
     if (afterFrame) afterFrame(engine);
   }

@@ -18,6 +18,7 @@ public:
   bool wrap = true;             // wrap words at the rectangle's width
   bool bold = false;            // heavier weight
   Vec4 outline{0, 0, 0, 0};     // outline/shadow colour; alpha 0 for none
+  bool raycastTarget = false;   // true: takes pointers and blocks what lies beneath
 };
 
 } // namespace gallop

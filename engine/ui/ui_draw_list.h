@@ -36,6 +36,39 @@ struct UiDrawCommand {
 struct UiDrawList {
   std::vector<UiDrawCommand> commands;
   void clear() { commands.clear(); }
+
+  // Rebuilding in place, so the commands' strings keep their memory from frame to frame:
+  // begin(), then add() per command (a reset command), then end() drops the unused tail.
+  void begin() { used_ = 0; }
+  UiDrawCommand& add() {
+    if (used_ == commands.size()) {
+      if (spare_.empty()) {
+        commands.emplace_back();
+      } else {
+        commands.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+      }
+    }
+    UiDrawCommand& c = commands[used_++];
+    std::string text = std::move(c.text);
+    std::string sprite = std::move(c.sprite);
+    c = UiDrawCommand{};
+    c.text = std::move(text);
+    c.text.clear();
+    c.sprite = std::move(sprite);
+    c.sprite.clear();
+    return c;
+  }
+  void end() {
+    while (commands.size() > used_) {
+      spare_.push_back(std::move(commands.back()));
+      commands.pop_back();
+    }
+  }
+
+private:
+  size_t used_ = 0;
+  std::vector<UiDrawCommand> spare_; // commands kept for their string memory
 };
 
 } // namespace gallop

@@ -1,0 +1,101 @@
+#include "engine/input/touch_controls.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/live_list.h"
+#include "engine/ui/rect_transform.h"
+
+namespace gallop {
+
+TouchControls::TouchControls() { LiveList<TouchControls>::add(this); }
+TouchControls::TouchControls(const TouchControls& other)
+    : ComponentOf<TouchControls>(other), leftArrow(other.leftArrow), rightArrow(other.rightArrow),
+      arrowSize(other.arrowSize), margin(other.margin) {
+  LiveList<TouchControls>::add(this);
+}
+TouchControls::~TouchControls() { LiveList<TouchControls>::remove(this); }
+
+void TouchControls::awake() {
+  if (leftArrow && rightArrow) return;
+  SceneObject& self = object();
+  bool underCanvas = false;
+  for (const SceneObject* o = &self; o && !underCanvas; o = o->parent())
+    underCanvas = o->get<Canvas>() != nullptr;
+  if (!underCanvas) self.add<Canvas>().sortOrder = 10;
+  // Bottom-left corner, side by side; y runs down, so the offset up is negative.
+  auto make = [&](const char* name, const char* sprite, float x) -> SceneObject& {
+    SceneObject& arrow = self.addChild(name);
+    arrow.add<RectTransform>().set(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f),
+                                   Vec2(x, -margin), Vec2(arrowSize));
+    Image& img = arrow.add<Image>();
+    img.sprite = sprite;
+    img.color = Vec4(1.0f, 1.0f, 1.0f, 0.8f);
+    return arrow;
+  };
+  if (!leftArrow) leftArrow.reset(&make("ArrowLeft", "arrow_left", margin));
+  if (!rightArrow) rightArrow.reset(&make("ArrowRight", "arrow_right", 2.0f * margin + arrowSize));
+}
+
+bool TouchControls::held(const Handle<SceneObject>& arrow) const {
+  if (!isActiveAndEnabled()) return false;
+  const SceneObject* a = arrow.get();
+  if (!a || !a->activeInHierarchy()) return false;
+  const auto& pointers = engine().input.pointers;
+  if (pointers.empty()) return false;
+  UiRect r = uiFrameOf(*a).rect;
+  for (const Pointer& p : pointers)
+    if (p.held && !p.secondary && uiContains(r, p.position)) return true;
+  return false;
+}
+
+bool TouchControls::leftHeld() const { return held(leftArrow); }
+bool TouchControls::rightHeld() const { return held(rightArrow); }
+
+TouchControls* TouchControls::active() {
+  Engine& e = engine();
+  Scene* activeScene = &e.scenes.active();
+  Scene* persistent = &e.scenes.persistent();
+  for (TouchControls* tc : LiveList<TouchControls>::all()) {
+    if (!tc->isActiveAndEnabled()) continue;
+    Scene* s = &tc->object().scene();
+    if (s == activeScene || s == persistent) return tc;
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool anyTouchControls(bool left) {
+  Engine& e = engine();
+  Scene* activeScene = &e.scenes.active();
+  Scene* persistent = &e.scenes.persistent();
+  for (TouchControls* tc : LiveList<TouchControls>::all()) {
+    if (!tc->isActiveAndEnabled()) continue;
+    Scene* s = &tc->object().scene();
+    if (s != activeScene && s != persistent) continue;
+    if (left ? tc->leftHeld() : tc->rightHeld()) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool steeringLeftHeld() {
+  const Input& in = engine().input;
+  if (in.isHeld(Key::Left) || in.isHeld(Key::A) || in.padIsHeld(PadButton::DpadLeft) ||
+      in.padLeftX <= -StickSteerThreshold)
+    return true;
+  return anyTouchControls(true);
+}
+
+bool steeringRightHeld() {
+  const Input& in = engine().input;
+  if (in.isHeld(Key::Right) || in.isHeld(Key::D) || in.padIsHeld(PadButton::DpadRight) ||
+      in.padLeftX >= StickSteerThreshold)
+    return true;
+  return anyTouchControls(false);
+}
+
+} // namespace gallop

@@ -1,0 +1,25 @@
+#pragma once
+// LiveList: every constructed instance of a class, so per-frame code can reach the few
+// canvases or touch controls without walking whole scenes. Instances add themselves in
+// their constructors and remove themselves in their destructors. Main thread only.
+
+#include <algorithm>
+#include <vector>
+
+namespace gallop {
+
+template <class T> class LiveList {
+public:
+  // Every live instance, in construction order.
+  static const std::vector<T*>& all() { return list(); }
+  static void add(T* t) { list().push_back(t); }
+  static void remove(T* t) { std::erase(list(), t); }
+
+private:
+  static std::vector<T*>& list() {
+    static std::vector<T*> instances;
+    return instances;
+  }
+};
+
+} // namespace gallop

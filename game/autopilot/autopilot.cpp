@@ -1,0 +1,175 @@
+#include "game/autopilot/autopilot.h"
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "game/race/game_manager.h"
+#include "game/race/movement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gallop::game {
+
+namespace {
+
+// Flight speed and marker reach radius of the player's horse.
+constexpr float Reach = 1.0f;
+// Sampling step of the simulated flight, metres.
+constexpr float ProfileStep = 0.1f;
+
+} // namespace
+
+std::vector<float> Autopilot::jumpProfile(const Vec3& horse, const Vec3& apex, const Vec3& landing,
+                                          float step) {
+  // The horse flies straight to the apex marker until within 1, then straight to the
+  // landing marker until within 1 (the markers stand still while it is airborne).
+  std::vector<float> out;
+  Vec3 p = horse;
+  auto fly = [&](const Vec3& target) {
+    for (int guard = 0; guard < 100000 && distance(p, target) >= Reach; ++guard) {
+      Vec3 next = moveTowards(p, target, step * 0.25f);
+      // Record one sample per `step` of forward progress.
+      while (horse.z - next.z >= static_cast<float>(out.size()) * step) out.push_back(next.y);
+      p = next;
+    }
+  };
+  fly(apex);
+  fly(landing);
+  out.push_back(0.0f); // landing puts the horse on the ground
+  return out;
+}
+
+bool Autopilot::jumpClears(const Vec3& horse, float bodyBottom, float halfLength, const Vec3& olo,
+                           const Vec3& ohi) const {
+  // For every sample of the flight, the horse's body spans [z - halfLength, z + halfLength];
+  // where that overlaps the obstacle's depth, its bottom must stay above the obstacle's top.
+  const float margin = 0.15f;
+  for (size_t i = 0; i < profile_.size(); ++i) {
+    float z = horse.z - static_cast<float>(i) * ProfileStep;
+    if (z + halfLength + margin < olo.z || z - halfLength - margin > ohi.z) continue;
+    if (profile_[i] + bodyBottom <= ohi.y + margin) return false;
+  }
+  // The flight must end beyond the obstacle.
+  float landZ = horse.z - static_cast<float>(profile_.size()) * ProfileStep;
+  return landZ + halfLength + margin < olo.z;
+}
+
+void Autopilot::lateUpdate() {
+  Movement* horse = Movement::Instance.get();
+  GameManager* gm = GameManager::Instance.get();
+  if (!horse || !gm) return;
+  if (horse->OnDisplay || horse->move == Movement::Finished || engine().time.timeScale == 0.0f)
+    return;
+  SceneObject& ho = horse->object();
+  const Vec3 pos = ho.position();
+
+  // The horse's solid body.
+  float bodyBottom = 1.0f, halfLength = 1.2f, halfWidth = 0.7f;
+  if (auto* col = ho.get<Collider>()) {
+    Vec3 lo, hi;
+    col->worldBounds(lo, hi);
+    bodyBottom = lo.y - pos.y;
+    halfLength = (hi.z - lo.z) * 0.5f;
+    halfWidth = (hi.x - lo.x) * 0.5f;
+  }
+
+  // Obstacles ahead, nearest first.
+  engine().findAllWithTag("Enemy", found_);
+  struct Ahead {
+    Vec3 lo, hi;
+  };
+  Ahead next{};
+  bool haveNext = false;
+  float nearestInPath = 1e9f;
+  for (SceneObject* o : found_) {
+    auto* c = o->get<Collider>();
+    if (!c) continue;
+    Vec3 lo, hi;
+    c->worldBounds(lo, hi);
+    float ahead = pos.z - hi.z;
+    if (hi.z < pos.z - lookAhead || lo.z > pos.z + halfLength) continue;
+    bool inPath = pos.x + halfWidth + sideMargin > lo.x && pos.x - halfWidth - sideMargin < hi.x;
+    if (inPath && ahead < nearestInPath) {
+      nearestInPath = ahead;
+      next = {lo, hi};
+      haveNext = true;
+    }
+  }
+
+  SceneObject* apex = engine().find("PointUp");
+  SceneObject* landing = engine().find("PointDown");
+
+  // Jump: when a jump now clears the next obstacle and waiting a frame would not do better.
+  if (haveNext && !horse->Onjump && apex && landing) {
+    profile_ = jumpProfile(pos, apex->position(), landing->position(), ProfileStep);
+    bool now = jumpClears(pos, bodyBottom, halfLength, next.lo, next.hi);
+    if (now) {
+      // Tomorrow's take-off point: one more frame of galloping.
+      float stepLen = horse->speed * std::max(engine().time.deltaTime, 1.0f / 120.0f);
+      Vec3 later = pos - Vec3(0, 0, stepLen);
+      auto keep = profile_;
+      profile_ = jumpProfile(later, apex->position() - Vec3(0, 0, stepLen),
+                             landing->position() - Vec3(0, 0, stepLen), ProfileStep);
+      bool laterToo = jumpClears(later, bodyBottom, halfLength, next.lo, next.hi);
+      profile_ = std::move(keep);
+      // Take off in the middle of the window: wait while the obstacle is still far.
+      float landLen = static_cast<float>(profile_.size()) * ProfileStep;
+      float gap = pos.z - next.hi.z; // from the horse to the obstacle's near face
+      if (!laterToo || gap < landLen * 0.45f) {
+        gm->Button_Jump();
+        ++buttonPresses;
+      }
+    }
+  }
+
+  // Steering: away from an obstacle that a jump can no longer clear, else toward a booster.
+  float laneMin = static_cast<float>(horse->rightBound());
+  float laneMax = static_cast<float>(horse->leftBound());
+  float wantX = pos.x;
+  bool steer = false;
+  if (haveNext && !horse->Onjump && apex && landing) {
+    profile_ = jumpProfile(pos, apex->position(), landing->position(), ProfileStep);
+    float gap = pos.z - next.hi.z;
+    bool tooClose = gap < static_cast<float>(profile_.size()) * ProfileStep * 0.2f;
+    if (tooClose) {
+      float leftEdge = next.hi.x + halfWidth + sideMargin + 0.5f;
+      float rightEdge = next.lo.x - halfWidth - sideMargin - 0.5f;
+      bool canLeft = leftEdge <= laneMax + 0.1f;
+      bool canRight = rightEdge >= laneMin - 0.1f;
+      if (canLeft && (!canRight || leftEdge - pos.x < pos.x - rightEdge))
+        wantX = leftEdge;
+      else if (canRight)
+        wantX = rightEdge;
+      steer = true;
+    }
+  }
+  if (!steer) {
+    engine().findAllWithTag("Boost", found_);
+    float best = 1e9f;
+    for (SceneObject* b : found_) {
+      Vec3 bp = b->position();
+      float ahead = pos.z - bp.z;
+      if (ahead < 3.0f || ahead > lookAhead) continue;
+      if (bp.x < laneMin || bp.x > laneMax) continue;
+      // Reachable sideways before we get there (0.2 per frame at 60 fps = 12 m/s).
+      float secs = ahead / std::max(horse->speed, 1.0f);
+      if (std::abs(bp.x - pos.x) > 12.0f * secs) continue;
+      // Never steer into the line of an obstacle that lies between us and the booster
+      // unless a jump will be taken over it anyway (obstacles in the path are jumped).
+      if (ahead < best) {
+        best = ahead;
+        wantX = bp.x;
+      }
+    }
+  }
+
+  if (wantX > pos.x + 0.15f) {
+    gm->Button_Left(); // increasing x is the horse's left
+    ++buttonPresses;
+  } else if (wantX < pos.x - 0.15f) {
+    gm->Button_Right();
+    ++buttonPresses;
+  }
+}
+
+} // namespace gallop::game

@@ -1,0 +1,54 @@
+#include "game/standings/rank_manager.h"
+
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
+#include "game/state/keys.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace gallop::game {
+
+RegisteredInstance<RankManager> RankManager::instance;
+
+void RankManager::awake() { instance.overwrite(*this); }
+
+void RankManager::start() {
+  players.clear();
+  stopRanking = true;
+}
+
+void RankManager::SetRank(Player player) {
+  if (!stopRanking) return;
+  auto it = std::find_if(players.begin(), players.end(),
+                         [&](const Player& p) { return p.name == player.name; });
+  if (it != players.end())
+    *it = std::move(player);
+  else
+    players.push_back(std::move(player));
+
+  // Highest waypoint first; on the same waypoint the smaller end distance first; records
+  // equal in both keep their arrival order.
+  order_.resize(players.size());
+  std::iota(order_.begin(), order_.end(), 0);
+  std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) {
+    const Player& pa = players[static_cast<size_t>(a)];
+    const Player& pb = players[static_cast<size_t>(b)];
+    if (pa.activeWaypointIndex != pb.activeWaypointIndex)
+      return pa.activeWaypointIndex > pb.activeWaypointIndex;
+    return pa.distanceToWaypoint < pb.distanceToWaypoint;
+  });
+
+  Prefs& prefs = engine().prefs();
+  for (size_t k = 0; k < order_.size() && k < txtRanks.size(); ++k) {
+    Text* t = txtRanks[k].get();
+    if (!t) continue;
+    const std::string& name = players[static_cast<size_t>(order_[k])].name;
+    text_ = std::to_string(k + 1);
+    text_ += ". ";
+    text_ += prefs.getString(keys::playerName(name), keys::playerNameDefault(name));
+    if (t->text != text_) t->text = text_;
+  }
+}
+
+} // namespace gallop::game

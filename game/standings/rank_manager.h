@@ -1,0 +1,41 @@
+#pragma once
+// RankManager: the live rank board. It keeps the latest rank record of every horse, in the
+// order their names first arrived, orders them by waypoint progress each time a record
+// arrives and rewrites its rank texts "k. name" with the names from the preferences store.
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/registered.h"
+#include "engine/ui/text.h"
+#include "game/standings/player.h"
+
+#include <vector>
+
+namespace gallop::game {
+
+class RankManager : public ComponentOf<RankManager> {
+public:
+  // The registered rank board of the current scene.
+  static RegisteredInstance<RankManager> instance;
+
+  bool stopRanking = true;             // the board ranks only while this is true
+  std::vector<Handle<Text>> txtRanks;  // rank texts, place 1 first
+
+  // Records one horse's progress and rewrites the rank texts.
+  void SetRank(Player player);
+
+  // The records in arrival order (for tests and reports).
+  const std::vector<Player>& records() const { return players; }
+
+  void awake() override;
+  void start() override;
+
+private:
+  bool nameSet = true;                  // unused
+  std::vector<Player> players;          // latest record per name, in first-arrival order
+  std::vector<Player> sortedPlayers;    // unused
+  std::vector<int> order_;              // scratch: indices of `players` in rank order
+  std::string text_;                    // scratch for building a rank text
+};
+
+} // namespace gallop::game

@@ -1,0 +1,33 @@
+#pragma once
+// WaypointsManager: the waypoint list of a track scene. Its scene object's active
+// descendants, in hierarchy order, are the waypoints; the list is rebuilt every frame while
+// IsReached is false. The newest list registers itself, replacing any earlier one.
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/registered.h"
+#include "engine/core/scene_object.h"
+
+#include <vector>
+
+namespace gallop::game {
+
+class WaypointsManager : public ComponentOf<WaypointsManager> {
+public:
+  // The registered waypoint list of the current scene.
+  static RegisteredInstance<WaypointsManager> instance;
+
+  bool IsReached = false;                 // true freezes the list and every tracker
+  std::vector<Handle<SceneObject>> waypoints; // the waypoints in track order
+
+  // Rebuilds `waypoints` from the active descendants in hierarchy order.
+  void ResetWaypoints();
+
+  void awake() override;
+  void update() override;
+
+private:
+  void collect(SceneObject& o);
+};
+
+} // namespace gallop::game

@@ -1,0 +1,21 @@
+#pragma once
+// The build list: (index, name, builder) for every scene of the game.
+//   0 splash, 1 "MainMenu", 2 "sand", 3 "mountain", 4 "snow".
+
+#include "engine/core/scenes.h"
+
+#include <string>
+
+namespace gallop::scenes {
+
+// Settings of the deployed game that scenes pass on to their components.
+struct SceneConfig {
+  bool publishingApp = false;     // advert units: production (true) or test (false)
+  bool showBannerOnStart = false; // the ad manager requests a banner at start
+  std::string moreGamesUrl;       // the publisher's page of other games
+};
+
+// Registers every scene of the game.
+void registerBuildList(Scenes& scenes, const SceneConfig& config);
+
+} // namespace gallop::scenes

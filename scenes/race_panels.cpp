@@ -1,0 +1,177 @@
+#include "scenes/race_panels.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/input/touch_controls.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/race/game_manager.h"
+#include "game/standings/player_names.h"
+#include "game/standings/rank_manager.h"
+#include "game/standings/stats.h"
+#include "game/standings/track_point.h"
+#include "game/standings/waypoints_manager.h"
+#include "scenes/track_dressing.h"
+#include "scenes/ui_kit.h"
+
+namespace gallop::scenes {
+
+namespace {
+
+using game::GameManager;
+namespace pal = palette;
+
+// A centred dialog card on a full-screen shade that blocks the race view behind it.
+SceneObject& dialog(SceneObject& canvas, const char* panelName, Vec2 size, Vec4 shade,
+                    SceneObject*& card) {
+  SceneObject& p = panel(canvas, panelName, fill(), shade, 0.0f);
+  card = &panel(p, "Card", at({0.5f, 0.5f}, {0, 0}, size), pal::Panel, 28.0f);
+  return p;
+}
+
+} // namespace
+
+void buildRacePanels(Scene& scene, const TrackSpec& track, const SceneConfig&) {
+  SceneObject& gmObject = scene.create("GameManager");
+  auto& gm = gmObject.add<GameManager>();
+  // Buttons call the registered controller, as the race buttons do.
+  auto call = [](void (GameManager::*op)()) {
+    return [op] {
+      if (GameManager* g = GameManager::Instance.get()) (g->*op)();
+    };
+  };
+
+  SceneObject& canvas = makeCanvas(scene, "Canvas");
+
+  // --- PanelGame: the race HUD ------------------------------------------------------------
+  SceneObject& game = panel(canvas, "PanelGame", fill(), {0, 0, 0, 0}, 0.0f);
+  if (auto* img = game.get<Image>()) img->raycastTarget = false;
+  button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "", "pause", pal::PanelLight,
+         call(&GameManager::Button_Paused));
+  button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP", "arrow_up",
+         pal::Accent, call(&GameManager::Button_Jump));
+  Button& zoom = button(game, "Button_Zoom", at({1, 1}, {-300, -86}, {112, 112}), "", "",
+                        pal::PanelLight, call(&GameManager::Button_Zoom));
+  Image& plus = image(zoom.object(), "ImagePlus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "plus", pal::White);
+  Image& minus = image(zoom.object(), "ImageMinus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "minus", pal::White);
+  plus.raycastTarget = false;
+  minus.raycastTarget = false;
+  minus.object().setActive(false);
+
+  SceneObject& speed = panel(game, "SpeedImage", at({0.5f, 0}, {0, 64}, {210, 84}), pal::Accent, 42.0f);
+  image(speed, "Bolt", at({0, 0.5f}, {46, 0}, {56, 56}), "bolt", {0.25f, 0.12f, 0.0f, 1.0f});
+  Text& speedText = label(speed, "SpeedImageText", at({0.5f, 0.5f}, {28, 0}, {120, 70}), "0x", 46,
+                          {0.2f, 0.1f, 0.0f, 1.0f}, Text::Align::Center, true);
+  speed.setActive(false);
+  label(game, "TextTrack", at({0.5f, 0}, {0, 24}, {400, 30}), track.name == "sand" ? "DESERT"
+        : track.name == "mountain" ? "MOUNTAIN" : "SNOW", 20, {1, 1, 1, 0.8f});
+
+  // --- the live rank board, top-left, and the name labels over the horses ----------------
+  SceneObject& ranks = panel(game, "RankBoard", at({0, 0}, {20, 20}, {250, 262}, {0, 0}), pal::Shade, 16.0f);
+  if (auto* img = ranks.get<Image>()) img->raycastTarget = false;
+  auto& board = scene.create("RankManager").add<game::RankManager>();
+  for (int k = 1; k <= 6; ++k) {
+    Text& t = label(ranks, "TextRank" + std::to_string(k), at({0, 0}, {18, 14.0f + 40.0f * static_cast<float>(k - 1)},
+                    {220, 38}, {0, 0}), "", 26, k == 1 ? pal::Accent : pal::White, Text::Align::Left, k == 1);
+    board.txtRanks.emplace_back(&t);
+  }
+  SceneObject& labels = game.addChild("NameLabels");
+  labels.add<RectTransform>().stretch();
+  const char* horseNames[6] = {"Horse", "Horse1", "Horse2", "Horse3", "Horse4", "Horse5"};
+  for (int slot = 0; slot < 6; ++slot) {
+    SceneObject* horse = scene.find(horseNames[slot]);
+    if (!horse) continue;
+    // The tracker rides on the horse under the slot number, which names it on the rank board.
+    horse->addChild(std::to_string(slot)).add<game::TrackPoint>();
+    Text& name = label(labels, "Label" + std::to_string(slot), at({0, 0}, {-1000, -1000}, {220, 34}), "", 22,
+                       slot == 0 ? pal::Accent : pal::White, Text::Align::Center, true);
+    SceneObject& anchor = horse->addChild("NameAnchor");
+    anchor.add<game::PlayerNames>().PlayersLables.reset(&name);
+  }
+
+  // --- the touch controls: two arrows bottom-left -------------------------------------------
+  SceneObject& controls = canvas.addChild(std::string(GameManager::TouchControlsName));
+  auto& tc = controls.add<TouchControls>();
+  Image& left = image(controls, "ArrowLeft", at({0, 1}, {110, -110}, {160, 160}), "arrow_left",
+                      {1, 1, 1, 0.85f}, 80.0f);
+  Image& right = image(controls, "ArrowRight", at({0, 1}, {300, -110}, {160, 160}), "arrow_right",
+                       {1, 1, 1, 0.85f}, 80.0f);
+  tc.leftArrow.reset(&left.object());
+  tc.rightArrow.reset(&right.object());
+
+  // --- PanelPause ---------------------------------------------------------------------------
+  SceneObject* card = nullptr;
+  SceneObject& pause = dialog(canvas, "PanelPause", {520, 440}, pal::Shade, card);
+  label(*card, "Title", at({0.5f, 0}, {0, 70}, {480, 80}), "PAUSED", 60, pal::White,
+        Text::Align::Center, true);
+  button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}), "RESUME", "play", pal::Go,
+         call(&GameManager::Button_Resume));
+  button(*card, "Button_Restart", at({0.5f, 0}, {0, 280}, {360, 84}), "RESTART", "restart",
+         pal::Blue, call(&GameManager::Button_Restart));
+  button(*card, "Button_Home", at({0.5f, 0}, {0, 380}, {360, 84}), "MENU", "home", pal::PanelLight,
+         call(&GameManager::Button_Home));
+
+  // --- PanelFail ----------------------------------------------------------------------------
+  SceneObject& fail = dialog(canvas, "PanelFail", {560, 420}, {0.25f, 0.0f, 0.0f, 0.5f}, card);
+  label(*card, "Title", at({0.5f, 0}, {0, 70}, {520, 80}), "OUCH!", 64, pal::Stop,
+        Text::Align::Center, true);
+  label(*card, "Hint", at({0.5f, 0}, {0, 150}, {500, 70}),
+        "Your horse hit an obstacle.\nJump earlier next time!", 26, {1, 1, 1, 0.9f});
+  button(*card, "Button_Restart", at({0.5f, 0}, {-130, 320}, {220, 90}), "RETRY", "restart",
+         pal::Go, call(&GameManager::Button_Restart));
+  button(*card, "Button_Home", at({0.5f, 0}, {130, 320}, {220, 90}), "MENU", "home",
+         pal::PanelLight, call(&GameManager::Button_Home));
+
+  // --- PanelSuccess: the results board ------------------------------------------------------
+  SceneObject& success = dialog(canvas, "PanelSuccess", {760, 640}, pal::Shade, card);
+  image(*card, "Trophy", at({0.5f, 0}, {-250, 62}, {70, 70}), "trophy", pal::Accent);
+  label(*card, "Title", at({0.5f, 0}, {30, 62}, {520, 80}), "RACE RESULTS", 54, pal::Accent,
+        Text::Align::Center, true);
+  for (int k = 1; k <= 6; ++k) {
+    float y = 120.0f + 54.0f * static_cast<float>(k);
+    Vec4 rowColor = k == 1 ? Vec4(0.98f, 0.8f, 0.2f, 0.3f) : Vec4(1, 1, 1, 0.07f);
+    SceneObject& row = panel(*card, "Row" + std::to_string(k), at({0.5f, 0}, {-110, y}, {470, 46}),
+                             rowColor, 12.0f);
+    label(row, "Place", at({0, 0.5f}, {36, 0}, {60, 44}), std::to_string(k) + ".", 30, pal::Accent,
+          Text::Align::Center, true);
+    label(row, "TextPosition" + std::to_string(k), at({0, 0.5f}, {80, 0}, {380, 44}, {0, 0.5f}), "",
+          28, pal::White, Text::Align::Left);
+  }
+  SceneObject& stats = panel(*card, "StatsBox", at({1, 0}, {-135, 310}, {210, 300}), pal::PanelLight, 16.0f);
+  label(stats, "TextDistance", at({0.5f, 0}, {0, 80}, {200, 110}), "", 28, pal::White,
+        Text::Align::Center, true);
+  label(stats, "TextBestTime", at({0.5f, 0}, {0, 210}, {200, 110}), "", 28, pal::White,
+        Text::Align::Center, true);
+  button(*card, "Button_Home", at({0.5f, 1}, {-130, -60}, {230, 84}), "MENU", "home",
+         pal::PanelLight, call(&GameManager::Button_Home));
+  button(*card, "Button_Restart", at({0.5f, 1}, {130, -60}, {230, 84}), "RACE AGAIN", "restart",
+         pal::Go, call(&GameManager::Button_Restart));
+
+  // --- PanelLoading -------------------------------------------------------------------------
+  SceneObject& loading = panel(canvas, "PanelLoading", fill(), {0.05f, 0.06f, 0.1f, 1.0f}, 0.0f);
+  label(loading, "Title", at({0.5f, 0.5f}, {0, -60}, {600, 90}), "LOADING...", 56, pal::White,
+        Text::Align::Center, true);
+  Slider& bar = slider(loading, "Slider", at({0.5f, 0.5f}, {0, 40}, {640, 28}));
+
+  auto& results = scene.create("Stats").add<game::Stats>();
+  std::array<Handle<Text>*, 6> places = {&results.TextPosition1, &results.TextPosition2, &results.TextPosition3,
+                                         &results.TextPosition4, &results.TextPosition5, &results.TextPosition6};
+  for (int k = 1; k <= 6; ++k)
+    if (SceneObject* t = card->findDescendant("TextPosition" + std::to_string(k)))
+      places[static_cast<size_t>(k - 1)]->reset(t->get<Text>());
+  if (SceneObject* t = stats.findDescendant("TextDistance")) results.TextDistance.reset(t->get<Text>());
+  if (SceneObject* t = stats.findDescendant("TextBestTime")) results.TextBestTime.reset(t->get<Text>());
+
+  for (SceneObject* p : {&game, &pause, &fail, &success, &loading}) gm.MyPanels.emplace_back(p);
+  gm.slider.reset(&bar);
+  gm.SpeedImage.reset(&speed);
+  gm.SpeedImageText.reset(&speedText);
+  gm.ImagePlus.reset(&plus.object());
+  gm.ImageMinus.reset(&minus.object());
+  // Until the horse's first frame shows the game panel, only it is visible.
+  for (SceneObject* p : {&pause, &fail, &success, &loading}) p->setActive(false);
+}
+
+} // namespace gallop::scenes

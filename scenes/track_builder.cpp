@@ -1,0 +1,190 @@
+#include "scenes/track_builder.h"
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/synth.h"
+#include "engine/camera/camera.h"
+#include "engine/camera/chase_camera.h"
+#include "engine/core/engine.h"
+#include "engine/fx/model_renderer.h"
+#include "engine/input/touch_controls.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "game/race/game_manager.h"
+#include "game/race/movement.h"
+#include "game/rivals/pace_markers.h"
+#include "game/standings/waypoints_manager.h"
+#include "game/state/keys.h"
+#include "scenes/race_panels.h"
+#include "scenes/track_dressing.h"
+#include "scenes/ui_kit.h"
+
+namespace gallop::scenes {
+
+const TrackSpec& sandTrack() {
+  static const TrackSpec t{"sand", 2, "desert", 250, 307, 730, 200, 180, 530};
+  return t;
+}
+const TrackSpec& mountainTrack() {
+  static const TrackSpec t{"mountain", 3, "mountain", 760, 807, 730, 40, 20, 690};
+  return t;
+}
+const TrackSpec& snowTrack() {
+  static const TrackSpec t{"snow", 4, "snow", 200, 255, 830, -25, -45, 855};
+  return t;
+}
+
+float lineX(const TrackSpec& t, int line) {
+  return t.laneMinX + (t.laneMaxX - t.laneMinX) * (static_cast<float>(line) + 0.5f) / 6.0f;
+}
+
+namespace {
+
+void setEnvironment(Scene& scene, const TrackSpec& t) {
+  Environment& env = scene.environment;
+  env.theme = t.theme;
+  env.hasTrack = true;
+  env.laneMinX = t.laneMinX;
+  env.laneMaxX = t.laneMaxX;
+  env.startZ = t.startZ;
+  env.finishZ = t.finishZ;
+  env.runTargetZ = t.runTargetZ;
+  env.scenerySeed = static_cast<unsigned>(t.buildIndex * 7919);
+  if (t.theme == "desert") {
+    env.skyTop = {0.28f, 0.52f, 0.9f};
+    env.skyHorizon = {0.98f, 0.86f, 0.66f};
+    env.fogColor = {0.96f, 0.84f, 0.66f};
+    env.fogStart = 120.0f;
+    env.fogEnd = 520.0f;
+    env.sunDirection = {-0.45f, -0.8f, 0.35f};
+    env.sunColor = {1.0f, 0.93f, 0.8f};
+    env.ambientSky = {0.55f, 0.6f, 0.72f};
+    env.ambientGround = {0.5f, 0.4f, 0.28f};
+  } else if (t.theme == "mountain") {
+    env.skyTop = {0.22f, 0.48f, 0.88f};
+    env.skyHorizon = {0.78f, 0.87f, 0.96f};
+    env.fogColor = {0.74f, 0.83f, 0.92f};
+    env.fogStart = 110.0f;
+    env.fogEnd = 560.0f;
+    env.sunDirection = {0.4f, -0.8f, 0.3f};
+    env.sunColor = {1.0f, 0.97f, 0.9f};
+    env.ambientSky = {0.5f, 0.58f, 0.72f};
+    env.ambientGround = {0.3f, 0.36f, 0.25f};
+  } else {
+    env.skyTop = {0.45f, 0.6f, 0.82f};
+    env.skyHorizon = {0.9f, 0.93f, 0.98f};
+    env.fogColor = {0.88f, 0.91f, 0.96f};
+    env.fogStart = 70.0f;
+    env.fogEnd = 420.0f;
+    env.sunDirection = {-0.3f, -0.7f, 0.45f};
+    env.sunColor = {0.95f, 0.96f, 1.0f};
+    env.ambientSky = {0.62f, 0.68f, 0.8f};
+    env.ambientGround = {0.55f, 0.58f, 0.62f};
+  }
+}
+
+void addHorseParts(SceneObject& horse) {
+  auto& anim = horse.add<Animator>();
+  anim.clips = {{"horse_Idle", 2.0f, true}, {"horse_galloping", 0.6f, true}, {"horse_jump", 0.8f, false}};
+  anim.play("horse_galloping");
+  horse.add<Body>();
+  auto& col = horse.add<Collider>();
+  col.center = {0.0f, (BodyBottom + BodyTop) * 0.5f, 0.0f};
+  col.size = {1.4f, BodyTop - BodyBottom, 2.4f};
+}
+
+SceneObject& marker(Scene& scene, const char* name, Vec3 p) {
+  SceneObject& o = scene.create(name);
+  o.setPosition(p);
+  o.setHeading(180.0f);
+  return o;
+}
+
+SceneObject& soundObject(Scene& scene, const char* name, const char* clip, bool loop, float volume,
+                         bool playOnEnable) {
+  SceneObject& o = scene.create(name);
+  auto& src = o.add<AudioSource>();
+  src.clip = synthClip(clip);
+  src.loop = loop;
+  src.volume = volume;
+  src.playOnEnable = playOnEnable;
+  return o;
+}
+
+} // namespace
+
+SceneObject& buildPlayerHorse(Scene& scene, const TrackSpec& t) {
+  const float x = lineX(t, PlayerLine);
+  SceneObject& horse = scene.create("Horse");
+  horse.setPosition({x, 0.0f, t.startZ});
+  horse.setHeading(180.0f);
+  addHorseParts(horse);
+  horse.add<game::Movement>();
+  auto& model = horse.add<ModelRenderer>();
+  model.model = "horse";
+  model.variant = 0;
+  model.color = {0.55f, 0.3f, 0.14f};  // chestnut
+  model.color2 = {0.95f, 0.78f, 0.1f}; // gold silks
+  model.marked = true;
+  model.shadowRadius = 1.8f;
+
+  marker(scene, "PointUp", {x, game::Movement::ApexHeight, t.startZ - ApexLead}).add<game::Upcode>();
+  marker(scene, "PointDown", {x, 0.0f, t.startZ - LandingLead}).add<game::Downcode>();
+  marker(scene, "Point1up", {x, game::Movement::ApexHeight, t.runTargetZ});
+  marker(scene, "Point1", {x, 0.0f, t.runTargetZ});
+  return horse;
+}
+
+void buildTrack(Scene& scene, const TrackSpec& t, const SceneConfig& config) {
+  setEnvironment(scene, t);
+
+  SceneObject& horse = buildPlayerHorse(scene, t);
+
+  TrackGeometry g{t.buildIndex, t.laneMinX, t.laneMaxX, t.startZ, t.finishZ, t.runTargetZ};
+  dressTrack(scene, g);
+
+  // The finish line: a trigger across the whole lane, before every horse's stopping point.
+  SceneObject& finish = scene.create("Finish");
+  finish.setTag("Win");
+  finish.setPosition({(t.laneMinX + t.laneMaxX) * 0.5f, 0.0f, t.finishZ});
+  auto& trigger = finish.add<Collider>();
+  trigger.isTrigger = true;
+  trigger.center = {0.0f, 4.0f, 0.0f};
+  trigger.size = {t.laneMaxX - t.laneMinX + 10.0f, 8.0f, 1.0f};
+
+  // The main camera follows the player's horse from behind.
+  SceneObject& cam = scene.create("Main Camera");
+  cam.setTag("MainCamera");
+  cam.setPosition(horse.position() + Vec3(0.0f, 30.0f, 30.0f));
+  cam.lookAt(horse.position());
+  auto& camera = cam.add<Camera>();
+  camera.fieldOfView = 50.0f;
+  camera.farPlane = 900.0f;
+  auto& chase = cam.add<ChaseCamera>();
+  chase.target.reset(&horse);
+  cam.add<AudioListener>();
+
+  // Race sounds: the running sound, the jump sound and the rivals' faster hooves.
+  soundObject(scene, "SoundRun", "gallop", true, 0.7f, true);
+  soundObject(scene, "SoundJump", "jump", false, 0.9f, false);
+  soundObject(scene, "SoundRunMore", "gallop_fast", true, 0.3f, true);
+  // Music follows the stored music switch.
+  SceneObject& music = soundObject(scene, "RaceMusic", "music_race", true, 0.45f, true);
+  music.setActive(engine().prefs().getInt(game::keys::Music, game::keys::MusicDefault) == 1);
+
+  // The waypoint chain along the centre line, from before the start to past the run targets.
+  SceneObject& chain = scene.create("Waypoints");
+  chain.add<game::WaypointsManager>();
+  const float centre = (t.laneMinX + t.laneMaxX) * 0.5f;
+  int n = 0;
+  for (float z = t.startZ + 20.0f; z >= t.runTargetZ - 40.0f; z -= WaypointSpacing)
+    chain.addChild("Waypoint" + std::to_string(n++)).setPosition({centre, 0.0f, z});
+
+  buildRacePanels(scene, t, config);
+}
+
+} // namespace gallop::scenes
