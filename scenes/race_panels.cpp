@@ -8,6 +8,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/race/game_manager.h"
+#include "game/race/race_keys.h"
 #include "game/standings/player_names.h"
 #include "game/standings/rank_manager.h"
 #include "game/standings/stats.h"
@@ -36,6 +37,7 @@ SceneObject& dialog(SceneObject& canvas, const char* panelName, Vec2 size, Vec4 
 void buildRacePanels(Scene& scene, const TrackSpec& track, const SceneConfig&) {
   SceneObject& gmObject = scene.create("GameManager");
   auto& gm = gmObject.add<GameManager>();
+  gmObject.add<game::RaceKeys>();
   // Buttons call the registered controller, as the race buttons do.
   auto call = [](void (GameManager::*op)()) {
     return [op] {
