@@ -5,6 +5,7 @@
 #include "engine/ui/live_list.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace gallop {
 
@@ -43,7 +44,8 @@ namespace {
 // Position of the canvas's root among its scene's roots: hierarchy order between canvases.
 int rootIndex(const Canvas& c) {
   const SceneObject* o = &c.object();
-  while (o->parent()) o = o->parent();
+  while (o->parent())
+    o = o->parent();
   const auto& roots = o->scene().roots();
   for (size_t i = 0; i < roots.size(); ++i)
     if (roots[i].get() == o) return static_cast<int>(i);

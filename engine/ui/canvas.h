@@ -24,8 +24,8 @@ class Engine;
 
 class Canvas : public ComponentOf<Canvas> {
 public:
-  static constexpr float ReferenceWidth = 1280.0f;  // reference units across
-  static constexpr float ReferenceHeight = 720.0f;  // reference units down
+  static constexpr float ReferenceWidth = 1280.0f; // reference units across
+  static constexpr float ReferenceHeight = 720.0f; // reference units down
 
   int sortOrder = 0; // canvases with a higher order draw on top and get pointers first
 
@@ -54,17 +54,18 @@ public:
   template <class F> void forEachNode(F&& f) const {
     float s = scale();
     UiRect r = screenRect();
-    for (auto& ch : object().children()) visit(*ch, r, s, f);
+    for (auto& ch : object().children())
+      visit(*ch, r, s, f);
   }
 
 private:
-  template <class F>
-  static void visit(SceneObject& o, const UiRect& parent, float s, F& f) {
+  template <class F> static void visit(SceneObject& o, const UiRect& parent, float s, F& f) {
     if (!o.activeSelf() || !o.alive() || o.get<Canvas>()) return;
     const RectTransform* rt = o.get<RectTransform>();
     UiRect r = rt ? rt->rectIn(parent, s) : parent;
     f(o, r, s);
-    for (auto& ch : o.children()) visit(*ch, r, s, f);
+    for (auto& ch : o.children())
+      visit(*ch, r, s, f);
   }
 };
 

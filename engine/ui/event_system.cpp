@@ -190,7 +190,8 @@ void EventSystem::release(Tracked& t, Vec2 at, bool clickAllowed) {
 }
 
 void EventSystem::cancelAll() {
-  for (auto& t : tracked_) release(t, t.last, false);
+  for (auto& t : tracked_)
+    release(t, t.last, false);
   tracked_.clear();
 }
 

@@ -51,7 +51,9 @@ void InputField::clampCaret() {
   caret_ = b;
 }
 
-int InputField::caret() const { return static_cast<int>(caret_ > text.size() ? text.size() : caret_); }
+int InputField::caret() const {
+  return static_cast<int>(caret_ > text.size() ? text.size() : caret_);
+}
 
 void InputField::setCaret(int byteOffset) {
   caret_ = byteOffset < 0 ? 0 : static_cast<size_t>(byteOffset);
@@ -145,8 +147,10 @@ void InputField::dropFocus() {
 // Hidden while editing: the editing ends as with Enter. Destroyed (its scene unloading):
 // the focus goes without callbacks, since what they would call may be going too.
 void InputField::onDisable() {
-  if (alive()) endEdit();
-  else dropFocus();
+  if (alive())
+    endEdit();
+  else
+    dropFocus();
 }
 
 void InputField::onDestroy() { dropFocus(); }

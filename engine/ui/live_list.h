@@ -16,9 +16,10 @@ public:
   static void remove(T* t) { std::erase(list(), t); }
 
 private:
+  // Never freed, so an instance destroyed during program exit still finds its list.
   static std::vector<T*>& list() {
-    static std::vector<T*> instances;
-    return instances;
+    static auto* instances = new std::vector<T*>();
+    return *instances;
   }
 };
 

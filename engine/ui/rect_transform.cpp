@@ -23,8 +23,8 @@ UiFrame uiFrameOf(const SceneObject& o) {
     parent = uiFrameOf(*o.parent());
   } else {
     const Engine& e = engine();
-    parent.rect = UiRect{0.0f, 0.0f, static_cast<float>(e.screenWidth),
-                         static_cast<float>(e.screenHeight)};
+    parent.rect =
+        UiRect{0.0f, 0.0f, static_cast<float>(e.screenWidth), static_cast<float>(e.screenHeight)};
   }
   if (const RectTransform* rt = o.get<RectTransform>())
     return UiFrame{rt->rectIn(parent.rect, parent.scale), parent.scale};

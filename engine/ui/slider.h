@@ -11,8 +11,8 @@ namespace gallop {
 
 class Slider : public ComponentOf<Slider> {
 public:
-  float minValue = 0.0f;    // lower end
-  float maxValue = 1.0f;    // upper end
+  float minValue = 0.0f;     // lower end
+  float maxValue = 1.0f;     // upper end
   bool interactable = false; // true: the player can drag it
   Vec4 backColor{0.15f, 0.15f, 0.2f, 0.9f};
   Vec4 fillColor{0.95f, 0.75f, 0.2f, 1.0f};

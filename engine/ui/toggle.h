@@ -17,9 +17,9 @@ class SceneObject;
 
 class Toggle : public ComponentOf<Toggle>, public Selectable {
 public:
-  Handle<SceneObject> checkmark;                 // shown while on; none: the toggle draws its own
-  Vec4 boxColor{1.0f, 1.0f, 1.0f, 1.0f};         // the drawn box (without a checkmark object)
-  Vec4 checkColor{0.15f, 0.6f, 0.25f, 1.0f};     // the drawn tick
+  Handle<SceneObject> checkmark;             // shown while on; none: the toggle draws its own
+  Vec4 boxColor{1.0f, 1.0f, 1.0f, 1.0f};     // the drawn box (without a checkmark object)
+  Vec4 checkColor{0.15f, 0.6f, 0.25f, 1.0f}; // the drawn tick
   std::vector<std::function<void(bool)>> onValueChanged; // hears the new state on a change
 
   bool isOn() const { return isOn_; }

@@ -137,7 +137,8 @@ void drawObject(UiDrawList& list, const SceneObject& o, const UiRect& r, float s
     float side = std::min(r.h, r.w);
     UiRect box{r.x, r.y + (r.h - side) * 0.5f, side, side};
     rectCommand(list, box, tg->boxColor * tint, side * 0.18f);
-    if (tg->isOn()) spriteCommand(list, inset(box, side * 0.15f, side * 0.15f), "check", tg->checkColor);
+    if (tg->isOn())
+      spriteCommand(list, inset(box, side * 0.15f, side * 0.15f), "check", tg->checkColor);
   }
   if (const InputField* f = p.field) {
     if (f->backgroundColor.a > 0.0f)
@@ -145,7 +146,8 @@ void drawObject(UiDrawList& list, const SceneObject& o, const UiRect& r, float s
     UiRect tr = inset(r, f->padding * s, 0.0f);
     int align = static_cast<int>(f->align);
     if (!f->text.empty()) {
-      UiDrawCommand& c = textCommand(list, tr, f->text, f->textColor, f->fontSize * s, align, false);
+      UiDrawCommand& c =
+          textCommand(list, tr, f->text, f->textColor, f->fontSize * s, align, false);
       if (f->focused() && caretOn) {
         c.caret = true;
         c.caretByte = f->caret();
@@ -161,8 +163,8 @@ void drawObject(UiDrawList& list, const SceneObject& o, const UiRect& r, float s
     }
   }
   if (const Text* t = p.text; t && !t->text.empty() && t->color.a > 0.0f) {
-    UiDrawCommand& c =
-        textCommand(list, r, t->text, t->color, t->fontSize * s, static_cast<int>(t->align), t->wrap);
+    UiDrawCommand& c = textCommand(list, r, t->text, t->color, t->fontSize * s,
+                                   static_cast<int>(t->align), t->wrap);
     c.bold = t->bold;
     c.outline = t->outline;
   }
@@ -176,8 +178,8 @@ void drawAdOverlay(UiDrawList& list, const AdOverlay& ad, const UiRect& screen) 
   rectCommand(list, card, Vec4(0.16f, 0.2f, 0.36f, 1.0f), 28.0f * s);
   textCommand(list, UiRect{card.x, card.y + 16.0f * s, card.w, 40.0f * s}, "ADVERT",
               Vec4(1.0f, 1.0f, 1.0f, 0.6f), 24.0f * s, 1, false);
-  UiDrawCommand& title = textCommand(list, inset(card, 40.0f * s, 80.0f * s), ad.title,
-                                     Vec4(1.0f), 56.0f * s, 4, true);
+  UiDrawCommand& title = textCommand(list, inset(card, 40.0f * s, 80.0f * s), ad.title, Vec4(1.0f),
+                                     56.0f * s, 4, true);
   title.bold = true;
   if (ad.rewardAfter > 0.0f) {
     char line[48];
@@ -203,10 +205,10 @@ void buildUiDrawList(Engine& e, UiDrawList& list) {
   Canvas::collect(e, canvases);
   bool caretOn = std::fmod(e.time.unscaledTime, 2.0 * CaretBlinkSeconds) < CaretBlinkSeconds;
   for (Canvas* canvas : canvases)
-    canvas->forEachNode([&](SceneObject& o, const UiRect& r, float s) {
-      drawObject(list, o, r, s, caretOn);
-    });
-  if (const AdOverlay* ad = activeAdOverlay(e))
+    canvas->forEachNode(
+        [&](SceneObject& o, const UiRect& r, float s) { drawObject(list, o, r, s, caretOn); });
+  bool advertScreen = !canvases.empty() && canvases.back()->sortOrder >= AdvertSortOrder;
+  if (const AdOverlay* ad = activeAdOverlay(e); ad && !advertScreen)
     drawAdOverlay(list, *ad,
                   UiRect{0.0f, 0.0f, static_cast<float>(std::max(0, e.screenWidth)),
                          static_cast<float>(std::max(0, e.screenHeight))});

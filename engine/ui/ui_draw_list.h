@@ -25,11 +25,12 @@ struct UiDrawCommand {
   std::string sprite;        // named procedural sprite ("arrow_left", "pause", "plus", ...)
   std::string text;          // UTF-8, for Kind::Text
   float fontSize = 16.0f;    // pixels
-  int align = 4;             // 0..8: TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
+  int align =
+      4; // 0..8: TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
   bool wrap = true;
   bool bold = false;
-  Vec4 outline{0.0f};        // text outline colour; alpha 0 for none
-  bool caret = false;        // draw a text caret after `caretByte` bytes of `text`
+  Vec4 outline{0.0f}; // text outline colour; alpha 0 for none
+  bool caret = false; // draw a text caret after `caretByte` bytes of `text`
   int caretByte = 0;
 };
 

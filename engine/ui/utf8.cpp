@@ -38,7 +38,8 @@ char32_t decode(std::string_view s, size_t i, size_t len) {
   unsigned b0 = byteAt(s, i);
   if (len == 1) return b0;
   char32_t cp = b0 & (0x7Fu >> len);
-  for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (byteAt(s, i + k) & 0x3Fu);
+  for (size_t k = 1; k < len; ++k)
+    cp = (cp << 6) | (byteAt(s, i + k) & 0x3Fu);
   return cp;
 }
 
@@ -63,7 +64,8 @@ size_t previous(std::string_view s, size_t i) {
 
 size_t count(std::string_view s) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size(); i = next(s, i)) ++n;
+  for (size_t i = 0; i < s.size(); i = next(s, i))
+    ++n;
   return n;
 }
 
