@@ -166,3 +166,41 @@ TEST(HandPlacedObstacle, NoInputLosesAutopilotFinishes) {
     EXPECT_LE(Movement::Instance->jumpCount, 1) << "at most one jump: over the obstacle";
   }
 }
+
+namespace {
+
+struct SeedRun {
+  bool finished = false;
+  bool lost = false;
+  int rivalsFinished = 0;
+};
+
+SeedRun raceOnce(int track, std::uint64_t seed, bool pilot) {
+  Race race(track, seed, pilot);
+  SeedRun r;
+  for (int i = 0; i < 150 * 60; ++i) {
+    race.e.input.beginFrame();
+    race.e.step(Dt);
+    if (Movement::Instance && Movement::Instance->OnDisplay && race.done()) break;
+    if (race.e.time.timeScale == 0.0f) break;
+  }
+  r.finished = Movement::Instance && Movement::Instance->OnDisplay;
+  r.lost = race.panel("PanelFail");
+  for (int n = 1; n <= 5; ++n)
+    if (Stats::rival(n) && Stats::rival(n)->state() == RivalHorse::Finished) ++r.rivalsFinished;
+  return r;
+}
+
+} // namespace
+
+TEST_P(TrackRace, TenSeedsWithTheAutopilotFinishMostWithoutItLose) {
+  int lostWithout = 0;
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    SeedRun r = raceOnce(GetParam(), seed, true);
+    EXPECT_TRUE(r.finished) << "seed " << seed;
+    EXPECT_FALSE(r.lost) << "seed " << seed;
+    EXPECT_EQ(r.rivalsFinished, 5) << "seed " << seed;
+    if (raceOnce(GetParam(), seed, false).lost) ++lostWithout;
+  }
+  EXPECT_GE(lostWithout, 6) << "galloping on without jumping should mostly end on an obstacle";
+}
