@@ -177,16 +177,23 @@ int Scene::flushDestroyed() {
   int n = 0;
   // Destroying may queue more (onDestroy handlers); loop until the queue is empty.
   while (!destroyQueue_.empty()) {
-    std::vector<SceneObject*> queue;
-    queue.swap(destroyQueue_);
-    for (SceneObject* o : queue) {
-      // Skip objects already freed as part of an ancestor destroyed earlier in the batch.
-      bool stillHere = false;
-      forEachObject([&](SceneObject& x) {
-        if (&x == o) stillHere = true;
-      });
-      if (!stillHere) continue;
-      notifyDestroy(*o);
+    queued_.clear();
+    queued_.swap(destroyQueue_);
+    // Every pointer queued is valid until the batch is freed below. An object whose ancestor
+    // is also queued goes with that ancestor, so it is left out of the batch.
+    batch_.clear();
+    for (SceneObject* o : queued_) {
+      bool underQueued = false;
+      for (SceneObject* p = o->parent(); p && !underQueued; p = p->parent())
+        underQueued = std::find(queued_.begin(), queued_.end(), p) != queued_.end();
+      if (!underQueued) batch_.push_back(o);
+    }
+    std::sort(batch_.begin(), batch_.end());
+    batch_.erase(std::unique(batch_.begin(), batch_.end()), batch_.end());
+    // Notify first and free afterwards, so that objects made by onDestroy handlers can
+    // never take the address of one that is still to be freed.
+    for (SceneObject* o : batch_) notifyDestroy(*o);
+    for (SceneObject* o : batch_) {
       unindex(*o);
       if (SceneObject* p = o->parent()) {
         p->detachChild(*o);
@@ -199,6 +206,7 @@ int Scene::flushDestroyed() {
       ++n;
     }
   }
+  batch_.clear();
   if (compactComponents_) {
     std::erase(components_, nullptr);
     compactComponents_ = false;

@@ -120,6 +120,8 @@ private:
   std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>> byName_;
   std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>> byTag_;
   std::vector<SceneObject*> destroyQueue_;
+  std::vector<SceneObject*> queued_; // scratch for flushDestroyed, kept to avoid allocating
+  std::vector<SceneObject*> batch_;  // scratch for flushDestroyed
   long hierarchyVersion_ = 0;
   long orderVersion_ = -1;
   bool compactComponents_ = false;

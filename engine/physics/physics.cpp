@@ -3,7 +3,7 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstdint>
 
 namespace gallop {
 
@@ -58,11 +58,12 @@ bool Physics::sweptOverlap(const Vec3& lo, const Vec3& hi, const Vec3& motion, c
 
 namespace {
 
-void gather(Scene& s, std::vector<Collider*>& colliders, std::vector<Body*>& bodies) {
+template <class Entry>
+void gather(Scene& s, std::vector<Entry>& colliders, std::vector<Body*>& bodies) {
   for (Component* c : s.components()) {
     if (!c || !c->awoken_ || !c->isActiveAndEnabled()) continue;
     if (auto* col = dynamic_cast<Collider*>(c))
-      colliders.push_back(col);
+      colliders.push_back(Entry{col, &col->object(), Vec3(0.0f), Vec3(0.0f), 0});
     else if (auto* b = dynamic_cast<Body*>(c))
       bodies.push_back(b);
   }
@@ -81,7 +82,20 @@ void Physics::step(Scene& active, Scene* persistent) {
   touching.clear();
   begins.clear();
 
-  for (Body* body : bodies_) {
+  // Nothing moves between here and the events, so every collider's bounds and the body on
+  // its object are looked up once rather than once per body.
+  if (!bodies_.empty()) {
+    for (Entry& e : colliders_) {
+      e.collider->worldBounds(e.lo, e.hi);
+      e.bodyRank = SIZE_MAX;
+      if (Body* ob = e.object->get<Body>(); ob && ob->isActiveAndEnabled())
+        e.bodyRank = static_cast<size_t>(std::find(bodies_.begin(), bodies_.end(), ob) -
+                                         bodies_.begin());
+    }
+  }
+
+  for (size_t bi = 0; bi < bodies_.size(); ++bi) {
+    Body* body = bodies_[bi];
     SceneObject& bo = body->object();
     Vec3 now = bo.position();
     if (!body->hasLast) {
@@ -89,32 +103,28 @@ void Physics::step(Scene& active, Scene* persistent) {
       body->hasLast = true;
     }
     Vec3 motion = now - body->lastPosition;
-    for (Collider* mine : colliders_) {
-      if (&mine->object() != &bo) continue;
-      Vec3 lo, hi;
-      mine->worldBounds(lo, hi);
+    for (const Entry& mine : colliders_) {
+      if (mine.object != &bo) continue;
       // Sweep from where the shape was at the previous pass.
-      Vec3 slo = lo - motion, shi = hi - motion;
-      for (Collider* other : colliders_) {
-        if (&other->object() == &bo) continue;
+      Vec3 slo = mine.lo - motion, shi = mine.hi - motion;
+      for (const Entry& other : colliders_) {
+        if (other.object == &bo) continue;
         // A pair of two bodies is tested once, from the body that comes first.
-        if (Body* ob = other->object().get<Body>(); ob && ob->isActiveAndEnabled()) {
-          if (std::find(bodies_.begin(), bodies_.end(), ob) < std::find(bodies_.begin(), bodies_.end(), body))
-            continue;
-        }
-        Vec3 olo, ohi;
-        other->worldBounds(olo, ohi);
-        if (!sweptOverlap(slo, shi, motion, olo, ohi)) continue;
-        auto key = std::minmax<const Collider*>(mine, other);
+        if (other.bodyRank < bi) continue;
+        if (!sweptOverlap(slo, shi, motion, other.lo, other.hi)) continue;
+        Pair key = other.collider < mine.collider ? Pair(other.collider, mine.collider)
+                                                  : Pair(mine.collider, other.collider);
         touching.push_back(key);
-        if (!contacts_.count(key)) begins.push_back(Begin{mine, other});
+        if (!std::binary_search(contacts_.begin(), contacts_.end(), key))
+          begins.push_back(Begin{mine.collider, other.collider});
       }
     }
     body->lastPosition = now;
   }
 
-  contacts_.clear();
-  contacts_.insert(touching.begin(), touching.end());
+  std::sort(touching.begin(), touching.end());
+  touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+  contacts_.swap(touching);
 
   for (auto& b : begins) {
     // Handlers of an earlier event may have destroyed either side.

@@ -10,7 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
-#include <set>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -55,14 +55,26 @@ public:
                            const Vec3& ohi);
 
 private:
-  std::set<std::pair<const Collider*, const Collider*>> contacts_;
+  using Pair = std::pair<const Collider*, const Collider*>;
+  // A collider of this pass with its world bounds, computed once per pass.
+  struct Entry {
+    Collider* collider;
+    SceneObject* object;
+    Vec3 lo, hi;
+    // Index in bodies_ of the body on the collider's object, bodies_.size() for a live body
+    // that is not in the pass yet, SIZE_MAX for none; a pair of two bodies is tested from
+    // the body that comes first.
+    size_t bodyRank;
+  };
   struct Begin {
     Collider* a;
     Collider* b;
   };
-  std::vector<Collider*> colliders_;
+  // Kept sorted; vectors rather than a set so that a pass does not allocate.
+  std::vector<Pair> contacts_;
+  std::vector<Entry> colliders_;
   std::vector<Body*> bodies_;
-  std::vector<std::pair<const Collider*, const Collider*>> touching_;
+  std::vector<Pair> touching_;
   std::vector<Begin> begins_;
 };
 

@@ -19,11 +19,11 @@ constexpr float ProfileStep = 0.1f;
 
 } // namespace
 
-std::vector<float> Autopilot::jumpProfile(const Vec3& horse, const Vec3& apex, const Vec3& landing,
-                                          float step) {
+void Autopilot::jumpProfile(const Vec3& horse, const Vec3& apex, const Vec3& landing, float step,
+                            std::vector<float>& out) {
   // The horse flies straight to the apex marker until within 1, then straight to the
   // landing marker until within 1 (the markers stand still while it is airborne).
-  std::vector<float> out;
+  out.clear();
   Vec3 p = horse;
   auto fly = [&](const Vec3& target) {
     for (int guard = 0; guard < 100000 && distance(p, target) >= Reach; ++guard) {
@@ -36,7 +36,6 @@ std::vector<float> Autopilot::jumpProfile(const Vec3& horse, const Vec3& apex, c
   fly(apex);
   fly(landing);
   out.push_back(0.0f); // landing puts the horse on the ground
-  return out;
 }
 
 bool Autopilot::jumpClears(const Vec3& horse, float bodyBottom, float halfLength, const Vec3& olo,
@@ -101,17 +100,17 @@ void Autopilot::lateUpdate() {
 
   // Jump: when a jump now clears the next obstacle and waiting a frame would not do better.
   if (haveNext && !horse->Onjump && apex && landing) {
-    profile_ = jumpProfile(pos, apex->position(), landing->position(), ProfileStep);
+    jumpProfile(pos, apex->position(), landing->position(), ProfileStep, profile_);
     bool now = jumpClears(pos, bodyBottom, halfLength, next.lo, next.hi);
     if (now) {
       // Tomorrow's take-off point: one more frame of galloping.
       float stepLen = horse->speed * std::max(engine().time.deltaTime, 1.0f / 120.0f);
       Vec3 later = pos - Vec3(0, 0, stepLen);
-      auto keep = profile_;
-      profile_ = jumpProfile(later, apex->position() - Vec3(0, 0, stepLen),
-                             landing->position() - Vec3(0, 0, stepLen), ProfileStep);
+      jumpProfile(later, apex->position() - Vec3(0, 0, stepLen), landing->position() - Vec3(0, 0, stepLen),
+                  ProfileStep, laterProfile_);
+      std::swap(profile_, laterProfile_);
       bool laterToo = jumpClears(later, bodyBottom, halfLength, next.lo, next.hi);
-      profile_ = std::move(keep);
+      std::swap(profile_, laterProfile_);
       // Take off in the middle of the window: wait while the obstacle is still far.
       float landLen = static_cast<float>(profile_.size()) * ProfileStep;
       float gap = pos.z - next.hi.z; // from the horse to the obstacle's near face
@@ -128,7 +127,7 @@ void Autopilot::lateUpdate() {
   float wantX = pos.x;
   bool steer = false;
   if (haveNext && !horse->Onjump && apex && landing) {
-    profile_ = jumpProfile(pos, apex->position(), landing->position(), ProfileStep);
+    jumpProfile(pos, apex->position(), landing->position(), ProfileStep, profile_);
     float gap = pos.z - next.hi.z;
     bool tooClose = gap < static_cast<float>(profile_.size()) * ProfileStep * 0.2f;
     if (tooClose) {

@@ -27,8 +27,9 @@ public:
   // Height profile of a jump taken now: the horse's origin height at each forward offset
   // (metres toward -z from the take-off point), sampled every `step` metres until landing.
   // Exposed for tests.
-  static std::vector<float> jumpProfile(const Vec3& horse, const Vec3& apex, const Vec3& landing,
-                                        float step);
+  // Fills `out` (reusing its storage).
+  static void jumpProfile(const Vec3& horse, const Vec3& apex, const Vec3& landing, float step,
+                          std::vector<float>& out);
 
 private:
   // True when a jump started now keeps the horse's body above the obstacle's box.
@@ -37,6 +38,7 @@ private:
 
   std::vector<SceneObject*> found_;
   std::vector<float> profile_;
+  std::vector<float> laterProfile_;
   Vec3 lastApex_{0.0f}, lastLanding_{0.0f}, lastHorse_{0.0f};
 };
 

@@ -29,15 +29,18 @@ void RankManager::SetRank(Player player) {
 
   // Highest waypoint first; on the same waypoint the smaller end distance first; records
   // equal in both keep their arrival order.
+  // An insertion sort on at most six records: stable, and it allocates nothing.
   order_.resize(players.size());
   std::iota(order_.begin(), order_.end(), 0);
-  std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) {
+  auto ahead = [this](int a, int b) {
     const Player& pa = players[static_cast<size_t>(a)];
     const Player& pb = players[static_cast<size_t>(b)];
     if (pa.activeWaypointIndex != pb.activeWaypointIndex)
       return pa.activeWaypointIndex > pb.activeWaypointIndex;
     return pa.distanceToWaypoint < pb.distanceToWaypoint;
-  });
+  };
+  for (size_t i = 1; i < order_.size(); ++i)
+    for (size_t j = i; j > 0 && ahead(order_[j], order_[j - 1]); --j) std::swap(order_[j], order_[j - 1]);
 
   Prefs& prefs = engine().prefs();
   for (size_t k = 0; k < order_.size() && k < txtRanks.size(); ++k) {
