@@ -12,6 +12,8 @@
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 
+#include "bench/alloc_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -22,21 +24,6 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// Counts every heap allocation in this program, so the benchmarks can report them. Kept out
-// of line so the compiler does not pair the inlined malloc with a delete expression.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -262,14 +249,14 @@ private:
 };
 
 void reportAllocations(benchmark::State& state, long before) {
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocations.load() - before),
                                                 benchmark::Counter::kAvgIterations);
 }
 
 void BM_Frame(benchmark::State& state) {
   RaceSizedScene race;
   if (race.objects != ObjectCount) state.SkipWithError("scene has the wrong object count");
-  const long before = g_allocations.load();
+  const long before = bench::allocations.load();
   for (auto _ : state) race.engine.step(FrameSeconds);
   reportAllocations(state, before);
   long hits = 0, boosts = 0;
@@ -287,7 +274,7 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 void BM_PhysicsPass(benchmark::State& state) {
   RaceSizedScene race;
   Engine& e = race.engine;
-  const long before = g_allocations.load();
+  const long before = bench::allocations.load();
   for (auto _ : state) e.physics.step(e.scenes.active(), &e.scenes.persistent());
   reportAllocations(state, before);
 }
@@ -299,7 +286,7 @@ void BM_Lookups(benchmark::State& state) {
   Engine& e = race.engine;
   std::vector<SceneObject*> out;
   out.reserve(64);
-  const long before = g_allocations.load();
+  const long before = bench::allocations.load();
   for (auto _ : state) {
     for (std::string_view tag : SearchTags) {
       e.findAllWithTag(tag, out);

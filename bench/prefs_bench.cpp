@@ -4,6 +4,8 @@
 
 #include "engine/prefs/prefs.h"
 
+#include "bench/alloc_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,21 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// Counts every heap allocation in this program, so the benchmarks can report them. Kept out
-// of line so the compiler does not pair the inlined malloc with a delete expression.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -61,7 +48,7 @@ std::vector<std::string> nameKeys() {
 }
 
 void reportAllocations(benchmark::State& state, long before) {
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocations.load() - before),
                                                 benchmark::Counter::kAvgIterations);
   state.counters["reads"] = benchmark::Counter(static_cast<double>(ReadsPerFrame),
                                                benchmark::Counter::kIsIterationInvariantRate);
@@ -70,7 +57,7 @@ void reportAllocations(benchmark::State& state, long before) {
 void BM_GetString36(benchmark::State& state) {
   const gallop::Prefs p = gameStore();
   const std::vector<std::string> keys = nameKeys();
-  const long before = g_allocations.load();
+  const long before = bench::allocations.load();
   for (auto _ : state) {
     for (const auto& key : keys)
       benchmark::DoNotOptimize(p.getString(key, "player ?"));
@@ -82,7 +69,7 @@ BENCHMARK(BM_GetString36);
 void BM_GetInt36(benchmark::State& state) {
   const gallop::Prefs p = gameStore();
   static constexpr const char* Keys[] = {"sound", "music", "sand", "mountain", "snow", "IsToggle"};
-  const long before = g_allocations.load();
+  const long before = bench::allocations.load();
   for (auto _ : state) {
     for (int i = 0; i < ReadsPerFrame; ++i)
       benchmark::DoNotOptimize(p.getInt(Keys[i % 6], 0));
@@ -94,7 +81,7 @@ BENCHMARK(BM_GetInt36);
 // Misses and wrong-type reads take the default path.
 void BM_GetDefaults36(benchmark::State& state) {
   const gallop::Prefs p = gameStore();
-  const long before = g_allocations.load();
+  const long before = bench::allocations.load();
   for (auto _ : state) {
     for (int i = 0; i < ReadsPerFrame / 2; ++i) {
       benchmark::DoNotOptimize(p.getString("sound", "off"));
@@ -121,12 +108,12 @@ void BM_Save(benchmark::State& state) {
     }
   }
   int n = 0;
-  const long before = g_allocations.load();
+  const long before = bench::allocations.load();
   for (auto _ : state) {
     p.setInt("IsToggle", ++n);
     if (!p.save()) state.SkipWithError("save failed");
   }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocations.load() - before),
                                                 benchmark::Counter::kAvgIterations);
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -17,6 +17,8 @@
 #include "game/race/movement.h"
 #include "scenes/build_list.h"
 
+#include "bench/alloc_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -25,21 +27,6 @@
 #include <memory>
 #include <new>
 
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-// Counts every heap allocation in this program, so the benchmarks can report them. Kept out
-// of line so the compiler does not pair the inlined malloc with a delete expression.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -87,9 +74,9 @@ void BM_RaceFrame(benchmark::State& state) {
   long allocs = 0;
   long races = 0;
   for (auto _ : state) {
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    const long before = bench::allocations.load(std::memory_order_relaxed);
     race->frame();
-    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    allocs += bench::allocations.load(std::memory_order_relaxed) - before;
     if (race->over()) {
       state.PauseTiming();
       ++races;

@@ -17,6 +17,8 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_draw.h"
 
+#include "bench/alloc_counter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -24,18 +26,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-namespace {
-std::atomic<long> g_allocations{0};
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -128,7 +118,7 @@ void BM_RouteTwoFingers(benchmark::State& state) {
   long frame = 0;
   long before = 0;
   for (auto _ : state) {
-    if (frame == 100) before = g_allocations.load();
+    if (frame == 100) before = bench::allocations.load();
     in.beginFrame();
     if (frame == 0) in.pointerDown(0, {120, 900}, true);
     if (frame % 2 == 0)
@@ -139,7 +129,7 @@ void BM_RouteTwoFingers(benchmark::State& state) {
     ++frame;
   }
   state.counters["allocs"] =
-      frame > 100 ? double(g_allocations.load() - before) / double(frame - 100) : 0.0;
+      frame > 100 ? double(bench::allocations.load() - before) / double(frame - 100) : 0.0;
 }
 BENCHMARK(BM_RouteTwoFingers);
 
@@ -148,13 +138,13 @@ void BM_BuildDrawList(benchmark::State& state) {
   UiDrawList list;
   long n = 0, before = 0;
   for (auto _ : state) {
-    if (n == 10) before = g_allocations.load();
+    if (n == 10) before = bench::allocations.load();
     buildUiDrawList(s.e, list);
     benchmark::DoNotOptimize(list.commands.data());
     ++n;
   }
   state.counters["commands"] = double(list.commands.size());
-  state.counters["allocs"] = n > 10 ? double(g_allocations.load() - before) / double(n - 10) : 0.0;
+  state.counters["allocs"] = n > 10 ? double(bench::allocations.load() - before) / double(n - 10) : 0.0;
 }
 BENCHMARK(BM_BuildDrawList);
 
