@@ -1,2 +1,11 @@
-// Placeholder entry point until the app lands.
-int main() { return 0; }
+// gallop: reads the command line, then sets up and runs the game.
+
+#include "app/options.h"
+#include "app/run.h"
+
+int main(int argc, char** argv) {
+  const auto launch = gallop::app::Clock::now();
+  gallop::app::Options options;
+  if (int code = gallop::app::parseOptions(argc, argv, options); code >= 0) return code;
+  return gallop::app::run(options, launch);
+}

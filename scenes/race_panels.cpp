@@ -34,7 +34,7 @@ SceneObject& dialog(SceneObject& canvas, const char* panelName, Vec2 size, Vec4 
 
 } // namespace
 
-void buildRacePanels(Scene& scene, const TrackSpec& track, const SceneConfig&) {
+void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   SceneObject& gmObject = scene.create("GameManager");
   auto& gm = gmObject.add<GameManager>();
   gmObject.add<game::RaceKeys>();
@@ -50,6 +50,9 @@ void buildRacePanels(Scene& scene, const TrackSpec& track, const SceneConfig&) {
   // --- PanelGame: the race HUD ------------------------------------------------------------
   SceneObject& game = panel(canvas, "PanelGame", fill(), {0, 0, 0, 0}, 0.0f);
   if (auto* img = game.get<Image>()) img->raycastTarget = false;
+  // Name labels first, so that the HUD draws over them.
+  SceneObject& labels = game.addChild("NameLabels");
+  labels.add<RectTransform>().stretch();
   button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "", "pause", pal::PanelLight,
          call(&GameManager::Button_Paused));
   button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP", "arrow_up",
@@ -67,8 +70,6 @@ void buildRacePanels(Scene& scene, const TrackSpec& track, const SceneConfig&) {
   Text& speedText = label(speed, "SpeedImageText", at({0.5f, 0.5f}, {28, 0}, {120, 70}), "0x", 46,
                           {0.2f, 0.1f, 0.0f, 1.0f}, Text::Align::Center, true);
   speed.setActive(false);
-  label(game, "TextTrack", at({0.5f, 0}, {0, 24}, {400, 30}), track.name == "sand" ? "DESERT"
-        : track.name == "mountain" ? "MOUNTAIN" : "SNOW", 20, {1, 1, 1, 0.8f});
 
   // --- the live rank board, top-left, and the name labels over the horses ----------------
   SceneObject& ranks = panel(game, "RankBoard", at({0, 0}, {20, 20}, {250, 262}, {0, 0}), pal::Shade, 16.0f);
@@ -79,8 +80,6 @@ void buildRacePanels(Scene& scene, const TrackSpec& track, const SceneConfig&) {
                     {220, 38}, {0, 0}), "", 26, k == 1 ? pal::Accent : pal::White, Text::Align::Left, k == 1);
     board.txtRanks.emplace_back(&t);
   }
-  SceneObject& labels = game.addChild("NameLabels");
-  labels.add<RectTransform>().stretch();
   const char* horseNames[6] = {"Horse", "Horse1", "Horse2", "Horse3", "Horse4", "Horse5"};
   for (int slot = 0; slot < 6; ++slot) {
     SceneObject* horse = scene.find(horseNames[slot]);

@@ -162,7 +162,7 @@ void buildTrack(Scene& scene, const TrackSpec& t, const SceneConfig& config) {
   cam.setPosition(horse.position() + Vec3(0.0f, 30.0f, 30.0f));
   cam.lookAt(horse.position());
   auto& camera = cam.add<Camera>();
-  camera.fieldOfView = 50.0f;
+  camera.fieldOfView = 44.0f;
   camera.farPlane = 900.0f;
   auto& chase = cam.add<ChaseCamera>();
   chase.target.reset(&horse);

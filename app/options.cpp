@@ -1,0 +1,55 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+namespace gallop::app {
+
+int parseOptions(int argc, char** argv, Options& o) {
+  CLI::App cli{"Gallop: a 3D horse race. Jump the obstacles, grab the boosters, beat five rivals."};
+  std::uint64_t seed = 0;
+  cli.add_option("--scene", o.scene, "scene to start, by name or build index (default: 0)");
+  cli.add_flag("--headless", o.headless, "no window or audio device; fixed time step");
+  cli.add_option("--fps", o.fps, "fixed steps per second when headless")->check(CLI::Range(1, 1000));
+  cli.add_flag("--autopilot", o.autopilot, "a bot plays the player's horse");
+  cli.add_option("--seconds", o.seconds, "stop after this many seconds")->check(CLI::Range(0.0, 1e7));
+  cli.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::Range(0L, 1000000000L));
+  auto* seedOpt = cli.add_option("--seed", seed, "seed for the random source (replayable runs)");
+  cli.add_option("--prefs", o.prefsPath, "preferences file (default: per-user data folder)");
+  cli.add_option("--report", o.reportPath, "write a JSON report at exit to PATH, or - for stdout");
+  cli.add_option("--screenshot", o.screenshotPath, "write a PNG screenshot to PATH");
+  cli.add_option("--screenshot-at", o.screenshotAt, "seconds after start for --screenshot")
+      ->check(CLI::Range(0.0, 1e6));
+  cli.add_option("--settings", o.settingsPath, "settings file (JSON)");
+  cli.add_option("--width", o.width, "window width")->check(CLI::Range(160, 16384));
+  cli.add_option("--height", o.height, "window height")->check(CLI::Range(120, 16384));
+  cli.add_flag("--fullscreen", o.fullscreen, "start fullscreen");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "gallop: " << e.what() << "\n(run gallop --help for the flags)\n";
+    return 2;
+  }
+  if (*seedOpt) o.seed = seed;
+
+  std::filesystem::path settingsFile = o.settingsPath;
+  bool explicitSettings = !o.settingsPath.empty();
+  if (!explicitSettings) settingsFile = defaultSettingsPath();
+  std::error_code ec;
+  if (explicitSettings || std::filesystem::exists(settingsFile, ec)) {
+    std::string error;
+    auto s = loadSettings(settingsFile, error);
+    if (!s) {
+      std::cerr << "gallop: " << error << "\n";
+      return 2;
+    }
+    o.settings = *s;
+  }
+  return -1;
+}
+
+} // namespace gallop::app

@@ -1,0 +1,165 @@
+#include "app/report.h"
+
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/text.h"
+#include "game/race/movement.h"
+#include "game/rivals/rival_horses.h"
+#include "game/standings/stats.h"
+#include "game/standings/track_point.h"
+#include "game/track/boost.h"
+#include "game/track/instance.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gallop::app {
+
+namespace {
+
+using nlohmann::json;
+
+const char* stateName(int move) {
+  switch (move) {
+  case 0: return "rising";
+  case 1: return "descending";
+  case 2: return "running";
+  default: return "finished";
+  }
+}
+
+json vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+// The waypoint index of the tracker riding on a horse (a child object named by its slot).
+json waypointOf(SceneObject& horse) {
+  if (auto* t = horse.getInChildren<game::TrackPoint>()) return t->activeWaypoint();
+  return nullptr;
+}
+
+json placeOf(const game::Stats* stats, const std::string& identity, json& finishTime) {
+  finishTime = nullptr;
+  if (!stats) return nullptr;
+  for (int k = 1; k <= 6; ++k)
+    if (stats->identity(k) == identity) {
+      finishTime = std::round(stats->finishTime(identity) * 100.0f) / 100.0f;
+      return k;
+    }
+  return nullptr;
+}
+
+template <class T> T* firstOf(Engine& e) {
+  std::vector<T*> found;
+  e.scenes.active().componentsOf(found);
+  for (T* t : found)
+    if (t->isActiveAndEnabled()) return t;
+  return found.empty() ? nullptr : found.front();
+}
+
+} // namespace
+
+json buildReport(Engine& e, const RunInfo& info) {
+  json r;
+  Scene& scene = e.scenes.active();
+  r["scene"] = scene.name();
+  r["build_index"] = scene.buildIndex();
+  r["frames"] = info.frames;
+  r["game_seconds"] = std::round(e.time.time * 1000.0) / 1000.0;
+  r["time_scale"] = e.time.timeScale;
+
+  // Visible panels: active objects named Panel*, in hierarchy order.
+  json panels = json::array();
+  json texts = json::array();
+  for (Scene* s : {&scene, &e.scenes.persistent()}) {
+    s->forEachObject([&](SceneObject& o) {
+      if (!o.alive() || !o.activeInHierarchy()) return;
+      if (o.name().rfind("Panel", 0) == 0) panels.push_back(o.name());
+      if (auto* t = o.get<Text>(); t && t->isActiveAndEnabled())
+        texts.push_back({{"object", o.name()}, {"text", t->text}});
+    });
+  }
+  r["panels"] = panels;
+
+  game::Movement* horse = game::Movement::Instance.get();
+  game::Stats* stats = firstOf<game::Stats>(e);
+  if (!horse)
+    r["outcome"] = nullptr;
+  else if (horse->OnDisplay || horse->move == game::Movement::Finished)
+    r["outcome"] = "finished";
+  else if (horse->OnLose || std::find(panels.begin(), panels.end(), "PanelFail") != panels.end())
+    r["outcome"] = "lost";
+  else
+    r["outcome"] = "running";
+
+  json horses = json::array();
+  if (horse) {
+    SceneObject& o = horse->object();
+    json ft;
+    json place = placeOf(stats, "HORSE", ft);
+    horses.push_back({{"slot", 0},
+                      {"name", std::string(e.prefs().getString("player0name", "player 0"))},
+                      {"state", stateName(horse->move)},
+                      {"position", vec(o.position())},
+                      {"distance_to_target", horse->distanceToTarget()},
+                      {"jumps", horse->jumpCount},
+                      {"boosters", horse->boosterCount},
+                      {"waypoint", waypointOf(o)},
+                      {"place", place},
+                      {"finish_time", ft}});
+  }
+  for (int n = 1; n <= 5; ++n) {
+    game::RivalHorse* rv = game::Stats::rival(n);
+    if (!rv) continue;
+    SceneObject& o = rv->object();
+    json ft;
+    json place = placeOf(stats, "HORSE" + std::to_string(n), ft);
+    horses.push_back({{"slot", n},
+                      {"name", rv->MyName},
+                      {"state", stateName(rv->state())},
+                      {"position", vec(o.position())},
+                      {"distance_to_target", rv->distanceToTarget()},
+                      {"jumps", rv->jumpCount},
+                      {"boosters", rv->boosterCount},
+                      {"waypoint", waypointOf(o)},
+                      {"place", place},
+                      {"finish_time", ft}});
+  }
+  r["horses"] = horses;
+
+  json placed = {{"Enemy", nullptr}, {"Boost", nullptr}};
+  if (auto* inst = firstOf<game::track::Instance>(e)) placed["Enemy"] = inst->placed;
+  if (auto* b = firstOf<game::track::boost>(e)) placed["Boost"] = b->placed;
+  r["placed"] = placed;
+
+  json tags = json::object();
+  for (const std::string& t : scene.tags()) tags[t] = scene.countWithTag(t);
+  r["tags"] = tags;
+  r["texts"] = texts;
+
+  json ints = json::object(), strings = json::object();
+  for (const auto& [k, v] : e.prefs().values()) {
+    if (std::holds_alternative<int>(v))
+      ints[k] = std::get<int>(v);
+    else
+      strings[k] = std::get<std::string>(v);
+  }
+  r["prefs"] = {{"ints", ints}, {"strings", strings}};
+
+  if (info.hasRender) {
+    r["render"] = {{"frames", info.render.frames},
+                   {"frame_ms_median", info.render.medianMs()},
+                   {"frame_ms_p99", info.render.p99Ms()},
+                   {"first_frame_ms", info.render.firstFrameMs},
+                   {"gl_renderer", info.render.glRenderer},
+                   {"gl_version", info.render.glVersion}};
+  } else {
+    r["render"] = nullptr;
+  }
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  r["peak_rss_mb"] = std::round(static_cast<double>(usage.ru_maxrss) / 1024.0 * 10.0) / 10.0;
+  return r;
+}
+
+} // namespace gallop::app

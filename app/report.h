@@ -1,0 +1,24 @@
+#pragma once
+// The run report: the one machine-readable view of a run, written as JSON at exit.
+// Fields are only ever added; a field that does not apply yet is null, never left out.
+
+#include "engine/host/sdl_host.h"
+
+#include <nlohmann/json.hpp>
+
+namespace gallop {
+class Engine;
+}
+
+namespace gallop::app {
+
+struct RunInfo {
+  long frames = 0;          // frames run
+  bool hasRender = false;   // a window host ran (render figures below apply)
+  RenderStats render;       // frame times and first-frame time from the window host
+};
+
+// Builds the report of the engine's current state.
+nlohmann::json buildReport(Engine& engine, const RunInfo& info);
+
+} // namespace gallop::app

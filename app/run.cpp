@@ -1,0 +1,127 @@
+#include "app/run.h"
+
+#include "app/report.h"
+#include "engine/adservice/offline_ad_service.h"
+#include "engine/audio/synth.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/host/headless_host.h"
+#include "engine/host/sdl_host.h"
+#include "engine/prefs/prefs.h"
+#include "game/ads/ads_manager.h"
+#include "game/autopilot/autopilot.h"
+#include "scenes/build_list.h"
+
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+
+namespace gallop::app {
+
+namespace {
+
+// The scene to start: by name, or by build index when the text is a number.
+int startIndex(const Options& o, const Scenes& scenes) {
+  if (o.scene.empty()) return scenes.indexOf("sand");
+  int index = -1;
+  auto [ptr, ec] = std::from_chars(o.scene.data(), o.scene.data() + o.scene.size(), index);
+  if (ec == std::errc() && ptr == o.scene.data() + o.scene.size()) return index;
+  return scenes.indexOf(o.scene);
+}
+
+bool writeReport(const Options& o, const nlohmann::json& report) {
+  if (o.reportPath.empty()) return true;
+  std::string text = report.dump(2) + "\n";
+  if (o.reportPath == "-") {
+    std::cout << text << std::flush;
+    return true;
+  }
+  std::ofstream out(o.reportPath, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.flush();
+  if (!out) {
+    std::cerr << "gallop: cannot write the report to " << o.reportPath << "\n";
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+int run(const Options& o, Clock::time_point launch) {
+  Engine engine;
+  prepareSynthClips(); // the game's sounds are made at start-up, not shipped
+
+  auto prefs = std::make_unique<Prefs>(o.prefsPath.empty() ? Prefs::defaultPath()
+                                                           : std::filesystem::path(o.prefsPath));
+  prefs->load();
+  engine.setPrefs(std::move(prefs));
+
+  if (o.seed)
+    engine.random.seed(*o.seed);
+  else
+    engine.random.seed(static_cast<std::uint64_t>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+
+  AdSettings ads;
+  ads.bannerUnit = o.settings.bannerUnit;
+  ads.interstitialUnit = o.settings.interstitialUnit;
+  ads.rewardedUnit = o.settings.rewardedUnit;
+  ads.publishingApp = o.settings.publishingApp;
+  ads.showBannerOnStart = o.settings.showBannerOnStart;
+  ads.moreGamesUrl = o.settings.moreGamesUrl;
+  game::AdsManager::settings = ads;
+  engine.setAds(std::make_unique<OfflineAdService>(o.headless));
+
+  scenes::SceneConfig config;
+  config.publishingApp = o.settings.publishingApp;
+  config.showBannerOnStart = o.settings.showBannerOnStart;
+  config.moreGamesUrl = o.settings.moreGamesUrl;
+  scenes::registerBuildList(engine.scenes, config);
+
+  int index = startIndex(o, engine.scenes);
+  if (index < 0 || !engine.scenes.loadNow(index)) {
+    std::cerr << "gallop: unknown scene '" << o.scene << "' (try sand, mountain, snow, or 0 to "
+              << engine.scenes.count() - 1 << ")\n";
+    return 2;
+  }
+
+  if (o.autopilot) {
+    SceneObject& pilot = engine.scenes.active().create("Autopilot");
+    pilot.add<game::Autopilot>();
+    engine.scenes.keepAcrossLoads(pilot);
+  }
+
+  RunInfo info;
+  int code = 0;
+  if (o.headless) {
+    HeadlessHost host;
+    HeadlessOptions ho;
+    ho.fps = o.fps;
+    ho.frames = o.frames;
+    ho.seconds = o.seconds;
+    info.frames = host.run(engine, ho);
+    engine.shutdown();
+  } else {
+    SdlHost host;
+    SdlHostOptions so;
+    so.width = o.width;
+    so.height = o.height;
+    so.fullscreen = o.fullscreen;
+    so.frames = o.frames;
+    so.seconds = o.seconds;
+    so.screenshotPath = o.screenshotPath;
+    so.screenshotAt = o.screenshotAt;
+    so.fontPath = o.settings.font;
+    so.launchTime = launch;
+    code = host.run(engine, so);
+    info.frames = host.stats().frames;
+    info.render = host.stats();
+    info.hasRender = true;
+  }
+  if (!writeReport(o, buildReport(engine, info))) return 1;
+  return code;
+}
+
+} // namespace gallop::app

@@ -1,0 +1,67 @@
+#pragma once
+// SdlHost: the windowed frame loop. Opens an SDL2 window with an OpenGL 3.3 core (or
+// OpenGL ES 3.0) context, feeds SDL events into Input, steps the engine with real time,
+// hands the frame's sounds to the audio device, renders the scene and the UI, and presents.
+//
+// One frame: poll events -> engine.step(realDt) -> presentAudio -> render scene -> render
+// UI -> swap -> sync (glFinish, so an offscreen driver never queues frames without bound).
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gallop {
+
+class Engine;
+class Renderer;
+
+// Timing figures of one windowed run.
+struct RenderStats {
+  long frames = 0;             // frames rendered and presented
+  double firstFrameMs = 0.0;   // launch (SdlHostOptions::launchTime) to the first present, ms
+  std::vector<float> frameMs;  // per-frame work (events, step, render, swap, sync), ms,
+                               // for every frame after the first
+  std::string glRenderer;      // GL_RENDERER of the context ("" before a context existed)
+  std::string glVersion;       // GL_VERSION of the context
+  bool gles = false;           // true when the context is OpenGL ES 3.0
+
+  // Median of frameMs (0 without frames).
+  double medianMs() const;
+  // 99th percentile of frameMs, nearest rank (0 without frames).
+  double p99Ms() const;
+};
+
+struct SdlHostOptions {
+  int width = 1280;               // window size in screen units (the drawable may be larger)
+  int height = 720;
+  bool fullscreen = false;        // desktop fullscreen at start (F11 / Alt+Enter toggle)
+  long frames = -1;               // stop after this many frames (-1: no limit)
+  double seconds = -1;            // stop after this much unscaled game time (-1: no limit)
+  std::string screenshotPath;     // write one PNG here at game time screenshotAt ("" none)
+  double screenshotAt = 0;        // unscaled seconds since start; with neither frames nor
+                                  // seconds set, the run ends right after the screenshot
+  std::string fontPath;           // UI font override ("" : $GALLOP_FONT, then DejaVu Sans)
+  bool vsync = true;              // swap interval 1 (adaptive when the driver offers it)
+  std::chrono::steady_clock::time_point launchTime = std::chrono::steady_clock::now();
+                                  // when the process started, for firstFrameMs
+};
+
+class SdlHost {
+public:
+  SdlHost();
+  ~SdlHost();
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Runs the game in a window until it quits or a limit is reached; returns the exit code
+  // (0, or 1 when no window or GL context could be made, after one clear message).
+  int run(Engine& engine, const SdlHostOptions& options);
+  // Figures of the last run.
+  RenderStats stats() const { return stats_; }
+
+private:
+  RenderStats stats_;
+};
+
+} // namespace gallop

@@ -1,0 +1,241 @@
+#include "engine/render/font.h"
+
+#include "engine/core/log.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace gallop::render {
+
+// --- atlas ----------------------------------------------------------------------------
+
+UiAtlas::UiAtlas() : pixels_(static_cast<size_t>(Size) * Size, 0) {
+  clearGlyphs();
+  dirtyMin_ = 0;
+  dirtyMax_ = Size;
+}
+
+bool UiAtlas::allocate(int w, int h, int& x, int& y) {
+  constexpr int Pad = 1;
+  if (w + Pad > Size || h + Pad > Size) return false;
+  if (shelfX_ + w + Pad > Size) {
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + Pad > Size) return false;
+  x = shelfX_;
+  y = shelfY_;
+  shelfX_ += w + Pad;
+  shelfH_ = std::max(shelfH_, h + Pad);
+  return true;
+}
+
+void UiAtlas::clearGlyphs() {
+  const int top = SpriteCell * SpriteRows;
+  std::fill(pixels_.begin() + static_cast<long>(top) * Size, pixels_.end(), uint8_t{0});
+  shelfX_ = 0;
+  shelfY_ = top;
+  shelfH_ = 0;
+  markDirty(top, Size);
+}
+
+void UiAtlas::markDirty(int y0, int y1) {
+  dirtyMin_ = std::min(dirtyMin_, std::max(0, y0));
+  dirtyMax_ = std::max(dirtyMax_, std::min(Size, y1));
+}
+
+bool UiAtlas::takeDirty(int& minRow, int& maxRow) {
+  if (dirtyMin_ >= dirtyMax_) return false;
+  minRow = dirtyMin_;
+  maxRow = dirtyMax_;
+  dirtyMin_ = Size;
+  dirtyMax_ = 0;
+  return true;
+}
+
+// --- font -----------------------------------------------------------------------------
+
+uint32_t decodeUtf8(const std::string& s, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  const uint8_t c = byte(i);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  const int extra = (c >= 0xF0 && c < 0xF8) ? 3 : (c >= 0xE0 && c < 0xF0) ? 2
+                    : (c >= 0xC0 && c < 0xE0) ? 1 : -1;
+  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+    ++i; // a stray continuation byte, or a sequence cut short by the end of the text
+    return 0xFFFD;
+  }
+  uint32_t cp = c & (0x3Fu >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const uint8_t b = byte(i + static_cast<size_t>(k));
+    if ((b & 0xC0) != 0x80) {
+      i += static_cast<size_t>(k);
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  i += static_cast<size_t>(extra) + 1;
+  return cp;
+}
+
+Font::Font() = default;
+
+Font::~Font() {
+  if (regular_) TTF_CloseFont(regular_);
+  if (bold_ && bold_ != regular_) TTF_CloseFont(bold_);
+  if (ttfStarted_) TTF_Quit();
+}
+
+std::string Font::locate(const std::string& overridePath, bool bold) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto exists = [&](const std::string& p) { return !p.empty() && fs::is_regular_file(p, ec); };
+  if (!overridePath.empty()) return exists(overridePath) ? overridePath : std::string();
+  if (const char* env = std::getenv("GALLOP_FONT"); env && *env)
+    return exists(env) ? std::string(env) : std::string();
+  const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+  const char* dirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/",
+                        "/usr/share/fonts/dejavu/",          "/usr/share/fonts/dejavu-sans-fonts/",
+                        "/usr/local/share/fonts/",            "/usr/share/fonts/truetype/",
+                        "/opt/homebrew/share/fonts/",         "/Library/Fonts/"};
+  for (const char* d : dirs)
+    if (std::string p = std::string(d) + file; exists(p)) return p;
+  if (const char* home = std::getenv("HOME")) {
+    for (const char* d : {"/.local/share/fonts/", "/.fonts/"})
+      if (std::string p = std::string(home) + d + file; exists(p)) return p;
+  }
+  return {};
+}
+
+bool Font::open(const std::string& overridePath, std::string& message) {
+  if (!ttfStarted_) {
+    if (TTF_Init() != 0) {
+      message = std::string("text is off: the font library did not start: ") + TTF_GetError();
+      return false;
+    }
+    ttfStarted_ = true;
+  }
+  std::string regularPath = locate(overridePath, false);
+  std::string boldPath = locate(overridePath, true);
+  if (regularPath.empty()) {
+    const char* env = std::getenv("GALLOP_FONT");
+    if (!overridePath.empty())
+      message = "text is off: the font file '" + overridePath + "' does not exist";
+    else if (env && *env)
+      message = std::string("text is off: GALLOP_FONT names '") + env + "', which does not exist";
+    else
+      message = "text is off: DejaVu Sans was not found (install fonts-dejavu-core, or set "
+                "GALLOP_FONT to a .ttf file)";
+    return false;
+  }
+  regular_ = TTF_OpenFont(regularPath.c_str(), 24);
+  if (!regular_) {
+    message = "text is off: cannot open the font '" + regularPath + "': " + TTF_GetError();
+    return false;
+  }
+  path_ = regularPath;
+  if (!boldPath.empty() && boldPath != regularPath) bold_ = TTF_OpenFont(boldPath.c_str(), 24);
+  for (TTF_Font* f : {regular_, bold_})
+    if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  return true;
+}
+
+Font::Metrics Font::metrics(int px, bool bold) {
+  px = std::clamp(px, MinSize, MaxSize);
+  Metrics& m = metrics_[bold ? 1 : 0][px];
+  if (m.lineSkip > 0.0f || !ready()) return m;
+  TTF_Font* f = face(bold);
+  TTF_SetFontSize(f, px);
+  m.ascent = static_cast<float>(TTF_FontAscent(f));
+  m.lineSkip = static_cast<float>(TTF_FontLineSkip(f));
+  return m;
+}
+
+void Font::beginFrame(UiAtlas& atlas) {
+  if (!atlasFull_) return;
+  atlasFull_ = false;
+  glyphs_.clear();
+  atlas.clearGlyphs();
+  if (!warnedFull_) {
+    Log::info("UI atlas full: glyphs are rasterised again");
+    warnedFull_ = true;
+  }
+}
+
+const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas) {
+  if (!ready()) return nullptr;
+  px = std::clamp(px, MinSize, MaxSize);
+  const uint64_t key = (static_cast<uint64_t>(cp) << 9) | (static_cast<uint64_t>(px) << 1) |
+                       (bold ? 1u : 0u);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  if (atlasFull_) return nullptr;
+  TTF_Font* f = face(bold);
+  TTF_SetFontSize(f, px);
+  uint32_t shown = cp;
+  if (!TTF_GlyphIsProvided32(f, shown)) shown = '?';
+  Glyph g;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+  if (TTF_GlyphMetrics32(f, shown, &minx, &maxx, &miny, &maxy, &adv) == 0)
+    g.advance = static_cast<float>(adv);
+  if (shown != ' ' && shown != '\t') {
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(f, shown, white);
+    if (s) {
+      SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                              ? s
+                              : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+      if (argb && SDL_LockSurface(argb) == 0) {
+        // Crop to the ink so the atlas holds only what is drawn.
+        int x0 = argb->w, x1 = -1, y0 = argb->h, y1 = -1;
+        auto alpha = [&](int x, int y) {
+          const auto* row = static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch;
+          return static_cast<uint8_t>(reinterpret_cast<const uint32_t*>(row)[x] >> 24);
+        };
+        for (int y = 0; y < argb->h; ++y)
+          for (int x = 0; x < argb->w; ++x)
+            if (alpha(x, y)) {
+              x0 = std::min(x0, x);
+              x1 = std::max(x1, x);
+              y0 = std::min(y0, y);
+              y1 = std::max(y1, y);
+            }
+        if (x1 >= x0) {
+          const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+          int ax = 0, ay = 0;
+          if (atlas.allocate(w, h, ax, ay)) {
+            for (int y = 0; y < h; ++y)
+              for (int x = 0; x < w; ++x)
+                atlas.pixels()[(ay + y) * UiAtlas::Size + ax + x] = alpha(x0 + x, y0 + y);
+            atlas.markDirty(ay, ay + h);
+            g.x = ax;
+            g.y = ay;
+            g.w = w;
+            g.h = h;
+            // The rendered image starts at the pen, or left of it for a glyph that
+            // reaches back; its top is the line's top.
+            g.ox = x0 + std::min(0, minx);
+            g.oy = y0;
+          } else {
+            atlasFull_ = true;
+          }
+        }
+        SDL_UnlockSurface(argb);
+      }
+      if (argb && argb != s) SDL_FreeSurface(argb);
+      SDL_FreeSurface(s);
+    }
+    if (atlasFull_) return nullptr;
+  }
+  return &glyphs_.emplace(key, g).first->second;
+}
+
+} // namespace gallop::render

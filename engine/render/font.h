@@ -1,0 +1,96 @@
+#pragma once
+// Font: the UI's typeface through SDL2_ttf, with glyphs rasterised on first use into the
+// UI atlas at the exact pixel size asked for. The regular and bold faces of DejaVu Sans
+// are found at run time (override path, then $GALLOP_FONT, then the usual font folders).
+//
+// UiAtlas: the single-channel texture image that holds the procedural sprites (a fixed
+// band at the top) and the glyphs (packed in shelves below), with the rows that changed.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace gallop::render {
+
+class UiAtlas {
+public:
+  static constexpr int Size = 2048;       // width and height in texels
+  static constexpr int SpriteCell = 128;  // each sprite's square, texels
+  static constexpr int SpriteRows = 2;    // sprite band height in cells
+
+  UiAtlas();
+  // Texel row-major image, Size × Size.
+  uint8_t* pixels() { return pixels_.data(); }
+  const uint8_t* pixels() const { return pixels_.data(); }
+  // Reserves a w × h area in the glyph shelves; false when the atlas is full.
+  bool allocate(int w, int h, int& x, int& y);
+  // Forgets every glyph area (sprites stay).
+  void clearGlyphs();
+  // Rows changed since the last takeDirty, as [minRow, maxRow); false when none.
+  bool takeDirty(int& minRow, int& maxRow);
+  void markDirty(int y0, int y1);
+
+private:
+  std::vector<uint8_t> pixels_;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  int dirtyMin_ = Size, dirtyMax_ = 0;
+};
+
+class Font {
+public:
+  struct Glyph {
+    int x = 0, y = 0, w = 0, h = 0; // atlas texels of the ink (w or h 0: nothing to draw)
+    int ox = 0, oy = 0;             // ink offset from the pen (x) and the line top (y), px
+    float advance = 0.0f;           // pen advance, px
+  };
+  struct Metrics {
+    float ascent = 0.0f;   // baseline below the line top, px
+    float lineSkip = 0.0f; // distance between lines, px
+  };
+  static constexpr int MinSize = 4;   // pixel sizes are clamped to MinSize..MaxSize
+  static constexpr int MaxSize = 200;
+
+  Font();
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // Opens the faces. Returns false with a one-line message when no font file can be
+  // opened; the UI then draws without text.
+  bool open(const std::string& overridePath, std::string& message);
+  bool ready() const { return regular_ != nullptr; }
+  // The path the regular face came from ("" when none).
+  const std::string& path() const { return path_; }
+
+  // The glyph of a code point at a pixel size, rasterised into the atlas on first use;
+  // nullptr when it cannot be drawn now (no font, or the atlas is full until the next
+  // beginFrame). A code point the font lacks shows as '?'.
+  const Glyph* glyph(uint32_t codepoint, int px, bool bold, UiAtlas& atlas);
+  // Line metrics at a pixel size.
+  Metrics metrics(int px, bool bold);
+  // Call once per frame before drawing: recycles the atlas if it filled up last frame.
+  void beginFrame(UiAtlas& atlas);
+
+  // Where a face would be found: the override, $GALLOP_FONT, then DejaVu Sans in the usual
+  // folders. "" when there is none.
+  static std::string locate(const std::string& overridePath, bool bold);
+
+private:
+  TTF_Font* face(bool bold) const { return bold && bold_ ? bold_ : regular_; }
+  bool ttfStarted_ = false;
+  TTF_Font* regular_ = nullptr;
+  TTF_Font* bold_ = nullptr;
+  std::string path_;
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  Metrics metrics_[2][MaxSize + 1] = {};
+  bool atlasFull_ = false;
+  bool warnedFull_ = false;
+};
+
+// Decodes one UTF-8 code point at text[i], advancing i; malformed bytes read as U+FFFD.
+uint32_t decodeUtf8(const std::string& text, size_t& i);
+
+} // namespace gallop::render

@@ -1,0 +1,142 @@
+#pragma once
+// MeshBuilder: flat-shaded, vertex-coloured triangle soups built from primitives (boxes,
+// cylinders and cones, low-poly spheres, lofts through rings, extruded outlines). Every
+// triangle carries its own three vertices and its face normal, which gives the faceted
+// look. Closed primitives orient their faces outward by themselves, so a transform that
+// mirrors never turns a mesh inside out. Pure CPU code: no GL.
+
+#include "engine/core/math.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gallop::render {
+
+using Mat3 = glm::mat3;
+
+// One vertex as the GPU reads it (32 bytes).
+struct Vertex {
+  Vec3 position;          // metres
+  Vec3 normal;            // unit length
+  uint8_t color[4];       // RGBA
+  uint8_t tint = 0;       // 0: colour as is; 1: times the renderer's colour; 2: its colour2
+  uint8_t glow = 0;       // 0: lit by the sun and the sky; 255: self-lit (emissive)
+  uint8_t pad[2] = {0, 0};
+};
+static_assert(sizeof(Vertex) == 32);
+
+// An axis-aligned box.
+struct Bounds {
+  Vec3 min{1e30f};
+  Vec3 max{-1e30f};
+  bool empty() const { return min.x > max.x; }
+  void add(const Vec3& p) {
+    min = glm::min(min, p);
+    max = glm::max(max, p);
+  }
+  void add(const Bounds& b) {
+    if (b.empty()) return;
+    add(b.min);
+    add(b.max);
+  }
+  Vec3 center() const { return (min + max) * 0.5f; }
+  Vec3 size() const { return max - min; }
+};
+
+// One cross-section of a loft: an ellipse around `center`, tilted about the x axis.
+struct Ring {
+  Vec3 center{0.0f};
+  float rx = 0.1f;    // half-width (x), metres
+  float ry = 0.1f;    // half-height, metres
+  float tilt = 0.0f;  // radians about x: 0 keeps the ring in the xy plane (path along z)
+};
+
+// Colour from 0..255 components.
+inline Vec3 rgb(int r, int g, int b) {
+  return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+          static_cast<float>(b) / 255.0f};
+}
+
+class MeshBuilder {
+public:
+  std::vector<Vertex> vertices; // three per triangle
+
+  // State applied to every primitive added from now on.
+  Mat4 transform{1.0f};    // model transform of the primitives
+  Vec3 color{1.0f};        // RGB 0..1
+  uint8_t tint = 0;        // see Vertex::tint
+  uint8_t glow = 0;        // see Vertex::glow
+
+  // Triangles added so far.
+  size_t triangles() const { return vertices.size() / 3; }
+  // Bounds of every vertex.
+  Bounds bounds() const;
+  // Removes every vertex and resets the state.
+  void clear();
+
+  // A triangle whose front is the side from which a, b, c run counter-clockwise
+  // (normal = (b - a) × (c - a)).
+  void triangle(const Vec3& a, const Vec3& b, const Vec3& c);
+  // A triangle turned so that its normal points away from `inside` (all in local space).
+  void triangleOutward(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& inside);
+  // A quad (two triangles) turned away from `inside`.
+  void quadOutward(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+                   const Vec3& inside);
+  // A one-sided quad a b c d, counter-clockwise from the front.
+  void quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+
+  // An axis-aligned box from min to max (local space).
+  void box(const Vec3& min, const Vec3& max);
+  // A box around a centre with half-extents.
+  void boxCentered(const Vec3& center, const Vec3& half) { box(center - half, center + half); }
+  // A box from a to b with a square-ish cross-section of half-width hw and half-height hh
+  // (a beam; its up is kept near local up).
+  void beam(const Vec3& a, const Vec3& b, float hw, float hh);
+  // A cylinder or cone along local +y from `base`, `sides` facets (3 or more).
+  void cylinder(const Vec3& base, float radiusBottom, float radiusTop, float height, int sides,
+                bool caps = true, float startAngle = 0.0f);
+  // A cylinder or cone between two points.
+  void cylinderBetween(const Vec3& a, const Vec3& b, float radiusA, float radiusB, int sides,
+                       bool caps = true);
+  // A low-poly ellipsoid (icosahedron, subdivided `subdiv` times), each corner moved
+  // outward or inward by up to `jitter` of its radius (rocks) from `seed`.
+  void sphere(const Vec3& center, const Vec3& radii, int subdiv = 0, float jitter = 0.0f,
+              unsigned seed = 1);
+  // A tube through rings along a path, with `sides` facets; caps close the ends.
+  void loft(const Ring* rings, size_t count, int sides, bool capStart = true,
+            bool capEnd = true, float startAngle = 0.0f);
+  // A convex outline in the xy plane extruded from z0 to z1.
+  void extrude(const Vec2* outline, size_t count, float z0, float z1);
+  // A flat disc facing +y at height y (n facets).
+  void disc(const Vec3& center, float radius, int sides);
+
+  // Appends another mesh's triangles through `transform` (its colours and flags kept).
+  void append(const MeshBuilder& other);
+
+private:
+  void emit(const Vec3& a, const Vec3& b, const Vec3& c);
+};
+
+// A small deterministic random source for procedural content (the game's Random is for
+// the game; the renderer's content must look the same on every run).
+class ContentRandom {
+public:
+  explicit ContentRandom(unsigned seed) : state_(seed * 2654435761u + 12345u) {
+    if (state_ == 0) state_ = 1;
+  }
+  // Uniform in [0, 1).
+  float next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<float>(state_ & 0xffffff) / 16777216.0f;
+  }
+  // Uniform in [a, b).
+  float range(float a, float b) { return a + (b - a) * next(); }
+
+private:
+  uint32_t state_;
+};
+
+} // namespace gallop::render

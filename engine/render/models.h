@@ -1,0 +1,22 @@
+#pragma once
+// The rigid procedural models: the obstacles across the lane, the booster token and a
+// few props. Each is built once into a MeshBuilder in model space (origin on the ground
+// under its centre, +z forward, metres). Pure CPU code: no GL.
+//
+// Obstacles span about 16 m across (x), 1.5 to 2.5 m deep (z) and 1.3 to 1.6 m high, so
+// a jumping horse clears them; the booster is centred on its origin, about 1.2 m across.
+
+#include "engine/render/mesh_builder.h"
+
+#include <span>
+#include <string_view>
+
+namespace gallop::render {
+
+// Builds the rigid model `name` into `out` (cleared first). Returns false for a name
+// that is no rigid model ("horse" is built by buildHorseParts).
+bool buildModel(std::string_view name, MeshBuilder& out);
+// Every rigid model name that buildModel knows.
+std::span<const std::string_view> modelNames();
+
+} // namespace gallop::render

@@ -1,0 +1,55 @@
+#pragma once
+// Renderer: draws a frame of the engine with OpenGL 3.3 core or OpenGL ES 3.0 — the sky,
+// the track scenery, every active ModelRenderer (horses posed from their Animator),
+// blob shadows, particles, falling snow, and the UI draw list on top. It reads the scene
+// and never changes it.
+//
+// Order within a frame: opaque models near to far (horses, obstacles and boosters, then
+// scenery chunks), the sky behind everything in one pass, then the blended billboards
+// (shadows, glows, particles, snow), then the UI.
+
+#include <memory>
+#include <string>
+
+namespace gallop {
+
+class Engine;
+struct UiDrawList;
+
+// What the last frame cost.
+struct RenderCounters {
+  int drawCalls = 0;    // draw calls issued
+  long triangles = 0;   // triangles submitted
+  int models = 0;       // ModelRenderers drawn (after culling)
+  int billboards = 0;   // shadow, glow, particle and snow quads
+  int uiQuads = 0;      // UI quads
+};
+
+class Renderer {
+public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Creates the GL objects in the current context (`gles`: an OpenGL ES 3.0 context).
+  // `fontPath` overrides the UI font ("" finds DejaVu Sans). Returns false with a reason
+  // when the GL side cannot be set up; a missing font only turns text off (logged once).
+  bool init(bool gles, const std::string& fontPath, std::string& error);
+  // Draws the whole frame into the bound framebuffer of width × height pixels.
+  void render(Engine& engine, int width, int height);
+  // Draws the 3D scene only (no UI).
+  void renderScene(Engine& engine, int width, int height);
+  // Draws a UI draw list only, over what is there.
+  void renderUi(const UiDrawList& list, int width, int height);
+  // Figures of the last frame.
+  const RenderCounters& counters() const;
+  // True when the UI can draw text.
+  bool hasFont() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace gallop

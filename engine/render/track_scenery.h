@@ -1,0 +1,47 @@
+#pragma once
+// Track scenery: everything static that the renderer adds around a track from the scene's
+// Environment — ground, the track band with its start and finish lines, lane fences, the
+// start gate, the finish arch with its banner, and the themed props outside the lane
+// ("desert", "mountain", "snow"). Built once per scene and cut into a few chunks, each with
+// its bounds for culling. Pure CPU code: no GL.
+
+#include "engine/core/scene.h"
+#include "engine/render/mesh_builder.h"
+
+#include <vector>
+
+namespace gallop::render {
+
+struct SceneryChunk {
+  size_t first = 0; // first vertex
+  size_t count = 0; // vertices
+  Bounds bounds;
+};
+
+struct SceneryMesh {
+  std::vector<Vertex> vertices;
+  std::vector<SceneryChunk> chunks;
+  void clear() {
+    vertices.clear();
+    chunks.clear();
+  }
+};
+
+// Colours of a theme's ground and track surface.
+struct ThemePalette {
+  Vec3 ground;
+  Vec3 groundAlt; // patches
+  Vec3 track;
+  Vec3 trackEdge;
+};
+ThemePalette themePalette(const std::string& theme);
+
+// Props never come closer than this to a lane bound (metres), so nothing hides an
+// obstacle or a horse.
+inline constexpr float SceneryClearance = 9.0f;
+
+// Builds the scenery for a track environment into `out` (cleared first). Without a track
+// (env.hasTrack false) only a plain ground is built.
+void buildTrackScenery(const Environment& env, SceneryMesh& out);
+
+} // namespace gallop::render

@@ -1,0 +1,410 @@
+#include "engine/render/ui_renderer.h"
+
+#include "engine/core/log.h"
+#include "engine/render/shader.h"
+#include "engine/render/sprites.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gallop::render {
+
+namespace {
+
+constexpr int MaxQuads = 16000; // per draw call (16-bit indices)
+constexpr float SpriteSpread = 10.0f;
+
+const char* UiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec2 aHalf;
+layout(location = 4) in vec4 aColor;
+layout(location = 5) in vec4 aParams;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+  vUv = aUv;
+  vLocal = aLocal;
+  vHalf = aHalf;
+  vColor = aColor;
+  vParams = aParams;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* UiFragment = R"(
+in vec2 vUv;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec4 vColor;
+in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 2 glyph), fill kind, amount
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+  float mode = vParams.y;
+  float a;
+  if (mode < 0.5) {
+    float r = min(vParams.x, min(vHalf.x, vHalf.y));
+    vec2 d = abs(vLocal) - vHalf + vec2(r);
+    float sd = length(max(d, vec2(0.0))) + min(max(d.x, d.y), 0.0) - r;
+    a = clamp(0.5 - sd, 0.0, 1.0);
+  } else if (mode < 1.5) {
+    float v = texture(uAtlas, vUv).r;
+    float w = max(fwidth(v), 1e-4);
+    a = clamp((v - 0.5) / w + 0.5, 0.0, 1.0);
+  } else {
+    a = texture(uAtlas, vUv).r;
+  }
+  float kind = vParams.z;
+  if (kind > 0.5 && kind < 1.5) {
+    if (vLocal.x + vHalf.x > vParams.w * 2.0 * vHalf.x) discard;
+  } else if (kind > 1.5) {
+    // Clockwise from twelve o'clock (screen y grows downward).
+    float ang = atan(vLocal.x, -vLocal.y);
+    if (ang < 0.0) ang += 6.2831853;
+    if (ang > vParams.w * 6.2831853) discard;
+  }
+  fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+uint8_t byteOf(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+float advanceOf(Font& font, UiAtlas& atlas, uint32_t cp, int px, bool bold) {
+  const Font::Glyph* g = font.glyph(cp, px, bold, atlas);
+  return g ? g->advance : 0.0f;
+}
+
+} // namespace
+
+void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, bool bold,
+                float maxWidth, bool wrap, std::vector<TextLine>& lines) {
+  lines.clear();
+  TextLine line;
+  size_t i = 0;
+  // The last place on this line where it may break: after a space.
+  size_t breakEnd = 0, breakNext = 0;
+  float breakWidth = 0.0f;
+  bool hasBreak = false;
+  while (i < text.size()) {
+    const size_t at = i;
+    const uint32_t cp = decodeUtf8(text, i);
+    if (cp == '\n') {
+      line.end = at;
+      lines.push_back(line);
+      line = TextLine{i, i, 0.0f};
+      hasBreak = false;
+      continue;
+    }
+    const float adv = advanceOf(font, atlas, cp, px, bold);
+    if (wrap && cp != ' ' && line.width + adv > maxWidth && at > line.begin) {
+      if (hasBreak) {
+        // Break after the last space; the next line starts with the word that overflowed.
+        TextLine done{line.begin, breakEnd, breakWidth};
+        lines.push_back(done);
+        float carried = 0.0f;
+        for (size_t k = breakNext; k < at;) carried += advanceOf(font, atlas, decodeUtf8(text, k), px, bold);
+        line = TextLine{breakNext, at, carried};
+      } else {
+        // One word wider than the box: break between letters.
+        line.end = at;
+        lines.push_back(line);
+        line = TextLine{at, at, 0.0f};
+      }
+      hasBreak = false;
+    }
+    if (cp == ' ') {
+      // Trailing spaces do not count toward the line's width when it breaks here.
+      breakEnd = at;
+      breakWidth = line.width;
+      breakNext = i;
+      hasBreak = true;
+    }
+    line.width += adv;
+    line.end = i;
+  }
+  lines.push_back(line);
+}
+
+UiRenderer::UiRenderer() = default;
+
+UiRenderer::~UiRenderer() {
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ibo_) glDeleteBuffers(1, &ibo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (texture_) glDeleteTextures(1, &texture_);
+}
+
+bool UiRenderer::init(const char* header, const std::string& fontPath, std::string& error) {
+  shader_ = std::make_unique<Shader>();
+  if (!shader_->build(header, UiVertex, UiFragment, "ui", error)) return false;
+  screenLoc_ = shader_->uniform("uScreen");
+  atlasLoc_ = shader_->uniform("uAtlas");
+
+  // Sprites go into the band at the top of the atlas.
+  const auto names = spriteNames();
+  const int perRow = UiAtlas::Size / UiAtlas::SpriteCell;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const int col = static_cast<int>(i) % perRow, row = static_cast<int>(i) / perRow;
+    uint8_t* dst = atlas_.pixels() + row * UiAtlas::SpriteCell * UiAtlas::Size +
+                   col * UiAtlas::SpriteCell;
+    rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst, UiAtlas::Size);
+  }
+  atlas_.markDirty(0, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
+
+  std::string message;
+  if (!font_.open(fontPath, message)) Log::warning(message);
+
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Size, UiAtlas::Size, 0, GL_RED,
+               GL_UNSIGNED_BYTE, atlas_.pixels());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  int a = 0, b = 0;
+  atlas_.takeDirty(a, b);
+
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glGenBuffers(1, &ibo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  std::vector<uint16_t> indices(static_cast<size_t>(MaxQuads) * 6);
+  for (size_t q = 0; q < static_cast<size_t>(MaxQuads); ++q) {
+    const auto base = static_cast<uint16_t>(q * 4);
+    const uint16_t idx[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                             base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+    std::copy(idx, idx + 6, indices.begin() + static_cast<long>(q * 6));
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2),
+               indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(Vertex);
+  auto attr = [&](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, type, norm, stride, reinterpret_cast<const void*>(offset));
+  };
+  attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
+  attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
+  attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx));
+  attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw));
+  attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
+  attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
+  glBindVertexArray(0);
+  vertices_.reserve(4096);
+  lines_.reserve(32);
+  placed_.reserve(512);
+  return true;
+}
+
+void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                      float v1, float cx, float cy, float hw, float hh, const Vec4& color,
+                      float radius, float mode, float fill, float amount) {
+  Vertex v{};
+  v.hw = hw;
+  v.hh = hh;
+  v.color[0] = byteOf(color.r);
+  v.color[1] = byteOf(color.g);
+  v.color[2] = byteOf(color.b);
+  v.color[3] = byteOf(color.a);
+  v.radius = radius;
+  v.mode = mode;
+  v.fill = fill;
+  v.amount = amount;
+  const float xs[4] = {x0, x1, x1, x0};
+  const float ys[4] = {y0, y0, y1, y1};
+  const float us[4] = {u0, u1, u1, u0};
+  const float vs[4] = {v0, v0, v1, v1};
+  for (int k = 0; k < 4; ++k) {
+    v.x = xs[k];
+    v.y = ys[k];
+    v.u = us[k];
+    v.v = vs[k];
+    v.lx = xs[k] - cx;
+    v.ly = ys[k] - cy;
+    vertices_.push_back(v);
+  }
+}
+
+namespace {
+float fillKind(UiDrawCommand::Fill f) {
+  return f == UiDrawCommand::Fill::Horizontal ? 1.0f : f == UiDrawCommand::Fill::Radial ? 2.0f : 0.0f;
+}
+} // namespace
+
+void UiRenderer::rect(const UiDrawCommand& c) {
+  const UiRect& r = c.rect;
+  if (!(r.w > 0.0f) || !(r.h > 0.0f) || c.color.a <= 0.0f) return;
+  const float hw = r.w * 0.5f, hh = r.h * 0.5f;
+  const float cx = r.x + hw, cy = r.y + hh;
+  // One pixel of margin for the anti-aliased edge.
+  quad(r.x - 1, r.y - 1, r.x + r.w + 1, r.y + r.h + 1, 0, 0, 0, 0, cx, cy, hw, hh, c.color,
+       std::max(0.0f, c.cornerRadius), 0.0f, fillKind(c.fill), std::clamp(c.fillAmount, 0.0f, 1.0f));
+}
+
+void UiRenderer::sprite(const UiDrawCommand& c) {
+  const UiRect& r = c.rect;
+  if (!(r.w > 0.0f) || !(r.h > 0.0f) || c.color.a <= 0.0f) return;
+  const int index = spriteIndex(c.sprite);
+  if (index < 0) {
+    // An unknown sprite draws as the plain (rounded) rectangle it would have filled.
+    rect(c);
+    return;
+  }
+  const int perRow = UiAtlas::Size / UiAtlas::SpriteCell;
+  const float cell = static_cast<float>(UiAtlas::SpriteCell);
+  const float size = static_cast<float>(UiAtlas::Size);
+  const float u0 = static_cast<float>(index % perRow) * cell / size;
+  const float v0 = static_cast<float>(index / perRow) * cell / size;
+  const float side = std::min(r.w, r.h);
+  const float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
+  const float h = side * 0.5f;
+  quad(cx - h, cy - h, cx + h, cy + h, u0, v0, u0 + cell / size, v0 + cell / size, cx, cy, h, h,
+       c.color, 0.0f, 1.0f, fillKind(c.fill), std::clamp(c.fillAmount, 0.0f, 1.0f));
+}
+
+void UiRenderer::text(const UiDrawCommand& c) {
+  if (!font_.ready() || (c.text.empty() && !c.caret)) return;
+  const int px = std::clamp(static_cast<int>(std::lround(c.fontSize)), Font::MinSize, Font::MaxSize);
+  const Font::Metrics m = font_.metrics(px, c.bold);
+  const UiRect& r = c.rect;
+  layoutText(font_, atlas_, c.text, px, c.bold, std::max(r.w, 1.0f), c.wrap, lines_);
+  const int align = std::clamp(c.align, 0, 8);
+  const int hAlign = align % 3, vAlign = align / 3;
+  const float total = m.lineSkip * static_cast<float>(lines_.size());
+  float top = r.y;
+  if (vAlign == 1) top = r.y + (r.h - total) * 0.5f;
+  if (vAlign == 2) top = r.y + r.h - total;
+  placed_.clear();
+  float caretX = -1.0f, caretY = 0.0f;
+  const size_t caretByte = static_cast<size_t>(std::max(0, c.caretByte));
+  for (size_t li = 0; li < lines_.size(); ++li) {
+    const TextLine& line = lines_[li];
+    float x = r.x;
+    if (hAlign == 1) x = r.x + (r.w - line.width) * 0.5f;
+    if (hAlign == 2) x = r.x + r.w - line.width;
+    x = std::round(x);
+    const float y = std::round(top + m.lineSkip * static_cast<float>(li));
+    size_t i = line.begin;
+    float pen = x;
+    if (c.caret && caretX < 0.0f && caretByte <= line.begin) {
+      caretX = pen;
+      caretY = y;
+    }
+    while (i < line.end) {
+      const uint32_t cp = decodeUtf8(c.text, i);
+      const Font::Glyph* g = font_.glyph(cp, px, c.bold, atlas_);
+      if (!g) continue;
+      if (g->w > 0) placed_.push_back({g, pen + static_cast<float>(g->ox), y + static_cast<float>(g->oy)});
+      pen += g->advance;
+      if (c.caret && caretX < 0.0f && caretByte <= i) {
+        caretX = pen;
+        caretY = y;
+      }
+    }
+    if (c.caret && caretX < 0.0f && li + 1 == lines_.size()) {
+      caretX = pen;
+      caretY = y;
+    }
+  }
+  const float texel = 1.0f / static_cast<float>(UiAtlas::Size);
+  auto emit = [&](const Placed& p, float dx, float dy, const Vec4& color) {
+    const Font::Glyph& g = *p.glyph;
+    const float x0 = p.x + dx, y0 = p.y + dy;
+    const float w = static_cast<float>(g.w), h = static_cast<float>(g.h);
+    quad(x0, y0, x0 + w, y0 + h, static_cast<float>(g.x) * texel, static_cast<float>(g.y) * texel,
+         static_cast<float>(g.x + g.w) * texel, static_cast<float>(g.y + g.h) * texel, x0 + w * 0.5f,
+         y0 + h * 0.5f, w * 0.5f, h * 0.5f, color, 0.0f, 2.0f, 0.0f, 1.0f);
+  };
+  if (c.outline.a > 0.0f) {
+    // The outline goes under every letter: eight offset copies, then the letters.
+    const float o = std::max(1.0f, std::round(static_cast<float>(px) / 16.0f));
+    const float d = std::round(o * 0.7071f);
+    const float offsets[8][2] = {{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-d, -d}, {d, -d}, {-d, d}, {d, d}};
+    for (const Placed& p : placed_)
+      for (const auto& off : offsets) emit(p, off[0], off[1], c.outline);
+  }
+  for (const Placed& p : placed_) emit(p, 0, 0, c.color);
+  if (c.caret && caretX >= 0.0f) {
+    const float w = std::max(1.0f, std::round(static_cast<float>(px) / 12.0f));
+    const float h = m.lineSkip * 0.9f;
+    const float cy = caretY + m.lineSkip * 0.05f;
+    quad(caretX, cy, caretX + w, cy + h, 0, 0, 0, 0, caretX + w * 0.5f, cy + h * 0.5f, w * 0.5f,
+         h * 0.5f, c.color, 0.0f, 0.0f, 0.0f, 1.0f);
+  }
+}
+
+void UiRenderer::draw(const UiDrawList& list, int width, int height) {
+  if (!shader_ || width <= 0 || height <= 0) return;
+  font_.beginFrame(atlas_);
+  vertices_.clear();
+  for (const UiDrawCommand& c : list.commands) {
+    switch (c.kind) {
+    case UiDrawCommand::Kind::Rect: rect(c); break;
+    case UiDrawCommand::Kind::Sprite: sprite(c); break;
+    case UiDrawCommand::Kind::Text: text(c); break;
+    }
+  }
+  flush(width, height);
+}
+
+void UiRenderer::flush(int width, int height) {
+  if (vertices_.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  int y0 = 0, y1 = 0;
+  if (atlas_.takeDirty(y0, y1)) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, UiAtlas::Size, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                    atlas_.pixels() + static_cast<size_t>(y0) * UiAtlas::Size);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  shader_->use();
+  glUniform2f(screenLoc_, static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(atlasLoc_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  if (bytes > vboBytes_) {
+    vboBytes_ = std::max(bytes, vboBytes_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+  const size_t quadCount = vertices_.size() / 4;
+  for (size_t first = 0; first < quadCount; first += MaxQuads) {
+    const size_t n = std::min(quadCount - first, static_cast<size_t>(MaxQuads));
+    // Each batch rebases its vertices so 16-bit indices reach them.
+    const size_t offset = first * 4 * sizeof(Vertex);
+    const GLsizei stride = sizeof(Vertex);
+    auto attr = [&](GLuint loc, GLint k, GLenum type, GLboolean norm, size_t at) {
+      glVertexAttribPointer(loc, k, type, norm, stride, reinterpret_cast<const void*>(offset + at));
+    };
+    attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
+    attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
+    attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx));
+    attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw));
+    attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
+    attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+} // namespace gallop::render

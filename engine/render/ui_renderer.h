@@ -1,0 +1,80 @@
+#pragma once
+// UiRenderer: draws a UiDrawList on top of the frame in one batch: rounded rectangles
+// (a distance function in the fragment shader), horizontal and radial fills, procedural
+// sprites (distance fields in the atlas, tinted), and text laid out here (alignment,
+// word wrap, outline, caret) from glyphs in the same atlas.
+
+#include "engine/render/font.h"
+#include "engine/ui/ui_draw_list.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gallop::render {
+
+class Shader;
+
+// One laid-out line of a text command.
+struct TextLine {
+  size_t begin = 0; // first byte
+  size_t end = 0;   // one past the last byte drawn
+  float width = 0;  // pixels
+};
+
+// Lays out `text` at pixel size `px` for a box `maxWidth` wide: splits at "\n" and, with
+// `wrap`, between words (a word longer than the box breaks between letters). Fills
+// `lines` (cleared first; no allocation once it has grown).
+void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, bool bold,
+                float maxWidth, bool wrap, std::vector<TextLine>& lines);
+
+class UiRenderer {
+public:
+  UiRenderer();
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Creates the GL objects and opens the font. GL failures return false with `error`; a
+  // missing font is not a failure: it is logged once and the UI draws without text.
+  bool init(const char* shaderHeader, const std::string& fontPath, std::string& error);
+  // Draws the list over the current framebuffer of width × height pixels.
+  void draw(const UiDrawList& list, int width, int height);
+  // True when text can be drawn.
+  bool hasFont() const { return font_.ready(); }
+  // Quads drawn by the last draw.
+  int quads() const { return static_cast<int>(vertices_.size() / 4); }
+
+private:
+  struct Vertex {
+    float x, y;     // pixels
+    float u, v;     // atlas
+    float lx, ly;   // pixels from the shape's centre
+    float hw, hh;   // the shape's half size, pixels
+    uint8_t color[4];
+    float radius, mode, fill, amount;
+  };
+  void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+            float cx, float cy, float hw, float hh, const Vec4& color, float radius, float mode,
+            float fill, float amount);
+  void rect(const UiDrawCommand& c);
+  void sprite(const UiDrawCommand& c);
+  void text(const UiDrawCommand& c);
+  void flush(int width, int height);
+
+  Font font_;
+  UiAtlas atlas_;
+  std::unique_ptr<Shader> shader_;
+  unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
+  int screenLoc_ = -1, atlasLoc_ = -1;
+  size_t vboBytes_ = 0;
+  std::vector<Vertex> vertices_;
+  std::vector<TextLine> lines_;
+  struct Placed {
+    const Font::Glyph* glyph;
+    float x, y;
+  };
+  std::vector<Placed> placed_;
+};
+
+} // namespace gallop::render

@@ -1,0 +1,242 @@
+// Renders a small fixture scene offscreen and reads the pixels back: the sky at the top,
+// the track low in the middle, the horse where the camera says it stands, and a button
+// where its RectTransform puts it (which a click there then presses).
+
+#include "engine/anim/animator.h"
+#include "engine/camera/camera.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/fx/model_renderer.h"
+#include "engine/render/frame_capture.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace gallop {
+namespace {
+
+constexpr int Width = 640;
+constexpr int Height = 360;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb at(const std::vector<uint8_t>& px, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * Width + static_cast<size_t>(x)) * 4;
+  return {px[i], px[i + 1], px[i + 2]};
+}
+
+// A desert track with one green horse and a camera behind it, plus a red button.
+struct Fixture {
+  Engine engine;
+  SceneObject* horse = nullptr;
+  Camera* camera = nullptr;
+  int clicks = 0;
+
+  Fixture() {
+    auto scene = std::make_unique<Scene>("sand", 2);
+    scene->create("EventSystem").add<EventSystem>();
+    Environment& env = scene->environment;
+    env.theme = "desert";
+    env.hasTrack = true;
+    env.laneMinX = 250;
+    env.laneMaxX = 307;
+    env.startZ = 730;
+    env.finishZ = 200;
+    env.runTargetZ = 180;
+    env.skyTop = {0.2f, 0.45f, 0.95f};
+    env.skyHorizon = {0.6f, 0.75f, 1.0f};
+
+    horse = &scene->create("Horse");
+    horse->setPosition({280, 0, 700});
+    horse->setHeading(180);
+    auto& anim = horse->add<Animator>();
+    anim.clips = {{"horse_galloping", 0.6f, true}};
+    anim.play("horse_galloping");
+    auto& model = horse->add<ModelRenderer>();
+    model.model = "horse";
+    model.color = {0.1f, 0.85f, 0.15f};
+    model.color2 = {0.1f, 0.85f, 0.15f};
+
+    SceneObject& cam = scene->create("Main Camera");
+    cam.setTag("MainCamera");
+    cam.setPosition({280, 4.5f, 709});
+    cam.lookAt({280, 1.2f, 698});
+    camera = &cam.add<Camera>();
+
+    SceneObject& canvas = scene->create("Canvas");
+    canvas.add<Canvas>();
+    SceneObject& button = canvas.addChild("Button");
+    button.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {40, 40}, {200, 100});
+    button.add<Image>().color = {0.95f, 0.1f, 0.1f, 1.0f};
+    button.add<Button>().onClick.push_back([this] { ++clicks; });
+
+    engine.scenes.setActive(std::move(scene));
+    engine.screenWidth = Width;
+    engine.screenHeight = Height;
+    engine.step(1.0f / 60.0f);
+  }
+};
+
+class RenderSmoke : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    if (!offscreen.open(Width, Height, "", error))
+      GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+  }
+  OffscreenRenderer offscreen;
+};
+
+TEST_F(RenderSmoke, SkyTrackHorseAndButtonLandWhereTheSceneSays) {
+  Fixture f;
+  std::vector<uint8_t> px;
+  offscreen.renderFrame(f.engine, px);
+  ASSERT_EQ(px.size(), static_cast<size_t>(Width) * Height * 4);
+
+  const Rgb sky = at(px, Width / 2, 3);
+  EXPECT_GT(sky.b, sky.r + 40) << "sky blue at the top";
+  const Rgb track = at(px, Width / 2 + 120, Height - 6);
+  EXPECT_GT(track.r, track.b + 40) << "reddish-brown track low on the screen";
+  EXPECT_GT(track.r, track.g);
+
+  const Vec3 body = f.camera->worldToScreen(f.horse->position() + Vec3(0, 1.35f, 0), Width, Height);
+  ASSERT_GT(body.z, 0.0f);
+  const Rgb horse = at(px, static_cast<int>(body.x), static_cast<int>(body.y));
+  EXPECT_GT(horse.g, horse.r + 40) << "the green coat where the horse stands";
+  EXPECT_GT(horse.g, horse.b + 40);
+
+  // Canvas scale 0.5 on 640×360: the button covers pixels (20, 20) to (120, 70).
+  const Rgb button = at(px, 70, 45);
+  EXPECT_GT(button.r, 200);
+  EXPECT_LT(button.g, 60);
+  const Rgb outside = at(px, 130, 45);
+  EXPECT_LT(outside.r, 200) << "nothing red right of the button";
+
+  f.engine.input.beginFrame();
+  f.engine.input.pointerDown(-1, {70, 45});
+  f.engine.step(1.0f / 60.0f);
+  f.engine.input.beginFrame();
+  f.engine.input.pointerUp(-1, {70, 45});
+  f.engine.step(1.0f / 60.0f);
+  EXPECT_EQ(f.clicks, 1);
+}
+
+TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
+  Engine e;
+  auto scene = std::make_unique<Scene>("MainMenu", 1);
+  scene->environment.clearOnly = true;
+  scene->environment.skyTop = {0.0f, 0.0f, 1.0f};
+  scene->environment.skyHorizon = {1.0f, 0.0f, 0.0f};
+  // A camera and a model that a menu scene must not draw.
+  SceneObject& cam = scene->create("Main Camera");
+  cam.setTag("MainCamera");
+  cam.add<Camera>();
+  SceneObject& rock = scene->create("Rock");
+  rock.setPosition({0, 0, 10});
+  rock.add<ModelRenderer>().model = "rock";
+  e.scenes.setActive(std::move(scene));
+  e.step(1.0f / 60.0f);
+  std::vector<uint8_t> px;
+  offscreen.renderFrame(e, px);
+  const Rgb top = at(px, Width / 2, 1), bottom = at(px, Width / 2, Height - 2);
+  EXPECT_GT(top.b, 200);
+  EXPECT_LT(top.r, 40);
+  EXPECT_GT(bottom.r, 200);
+  EXPECT_LT(bottom.b, 40);
+  EXPECT_EQ(offscreen.renderer().counters().models, 0);
+}
+
+TEST_F(RenderSmoke, UnknownModelIsReportedOnceAndNothingElseBreaks) {
+  Fixture f;
+  SceneObject& odd = f.engine.scenes.active().create("Odd");
+  odd.setPosition({280, 0, 690});
+  odd.add<ModelRenderer>().model = "teapot";
+  f.engine.step(1.0f / 60.0f);
+  LogCapture log;
+  std::vector<uint8_t> px;
+  offscreen.renderFrame(f.engine, px);
+  offscreen.renderFrame(f.engine, px);
+  int warnings = 0;
+  for (const std::string& m : log.messages()) warnings += m.find("teapot") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(offscreen.renderer().counters().models, 1) << "the horse still draws";
+}
+
+TEST_F(RenderSmoke, TextAndSpritesDrawTintedWhereTheDrawListSays) {
+  if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
+  Engine e;
+  auto scene = std::make_unique<Scene>("blank", 5);
+  scene->environment.clearOnly = true;
+  scene->environment.skyTop = scene->environment.skyHorizon = {0, 0, 0};
+  e.scenes.setActive(std::move(scene));
+  std::vector<uint8_t> px;
+  offscreen.renderFrame(e, px); // clears to black
+
+  UiDrawList list;
+  UiDrawCommand text;
+  text.kind = UiDrawCommand::Kind::Text;
+  text.rect = {0, 0, 320, 180};
+  text.text = "MMMM";
+  text.fontSize = 60;
+  text.color = {1, 1, 0, 1};
+  list.commands.push_back(text);
+  UiDrawCommand star;
+  star.kind = UiDrawCommand::Kind::Sprite;
+  star.sprite = "circle";
+  star.rect = {400, 100, 100, 100};
+  star.color = {0, 1, 1, 1};
+  list.commands.push_back(star);
+  UiDrawCommand half = star;
+  half.sprite = "";
+  half.kind = UiDrawCommand::Kind::Rect;
+  half.rect = {400, 250, 200, 60};
+  half.fill = UiDrawCommand::Fill::Horizontal;
+  half.fillAmount = 0.5f;
+  half.color = {1, 0, 1, 1};
+  list.commands.push_back(half);
+  offscreen.renderer().renderUi(list, Width, Height);
+  readPixels(Width, Height, px);
+
+  // Yellow letters in the middle of the centred text box, dark at its corners.
+  int yellow = 0;
+  for (int y = 60; y < 120; ++y)
+    for (int x = 60; x < 260; ++x) {
+      const Rgb c = at(px, x, y);
+      yellow += c.r > 200 && c.g > 200 && c.b < 60;
+    }
+  EXPECT_GT(yellow, 500);
+  EXPECT_LT(at(px, 5, 5).r, 30);
+  const Rgb dot = at(px, 450, 150);
+  EXPECT_GT(dot.g, 200);
+  EXPECT_GT(dot.b, 200);
+  EXPECT_LT(dot.r, 40);
+  EXPECT_GT(at(px, 450, 280).r, 200) << "the filled left half";
+  EXPECT_LT(at(px, 550, 280).r, 30) << "the empty right half";
+}
+
+TEST(RenderPng, WritesAFileAndRefusesABadPath) {
+  std::vector<uint8_t> px(4 * 4 * 4, 128);
+  const auto path = std::filesystem::temp_directory_path() / "gallop-render-test.png";
+  std::string error;
+  ASSERT_TRUE(writePng(path.string(), 4, 4, px, error)) << error;
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(writePng("/nonexistent-folder/x.png", 4, 4, px, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(writePng(path.string(), 4, 4, std::vector<uint8_t>(3), error)) << "too few bytes";
+}
+
+} // namespace
+} // namespace gallop
