@@ -39,20 +39,25 @@ private:
 class TrackList : public ComponentOf<TrackList> {
 public:
   Handle<Button> mountain, snow;
+  Handle<SceneObject> mountainLock, snowLock; // lock icons shown on closed tracks
   Handle<Text> sandBest, mountainBest, snowBest;
   void update() override {
     Prefs& p = engine().prefs();
     int sand = p.getInt(game::keys::Sand, game::keys::BestDefault);
     int mount = p.getInt(game::keys::Mountain, game::keys::BestDefault);
     int sn = p.getInt(game::keys::Snow, game::keys::BestDefault);
-    if (auto* b = mountain.get()) b->interactable = game::keys::mountainOpen(sand);
-    if (auto* b = snow.get()) b->interactable = game::keys::snowOpen(mount);
+    open(mountain, mountainLock, game::keys::mountainOpen(sand));
+    open(snow, snowLock, game::keys::snowOpen(mount));
     setBest(sandBest, sand);
     setBest(mountainBest, mount);
     setBest(snowBest, sn);
   }
 
 private:
+  static void open(const Handle<Button>& b, const Handle<SceneObject>& lock, bool isOpen) {
+    if (Button* button = b.get()) button->interactable = isOpen;
+    if (SceneObject* l = lock.get(); l && l->activeSelf() == isOpen) l->setActive(!isOpen);
+  }
   static void setBest(const Handle<Text>& t, int v) {
     if (Text* text = t.get()) {
       std::string s = v > 0 ? "BEST: " + std::to_string(v) : "BEST: -";
@@ -114,6 +119,11 @@ void buildMainMenu(Scene& scene, const SceneConfig&) {
                        Text::Align::Center, true);
     label(card, "Hint", at({0.5f, 0}, {0, 300}, {300, 60}), en.hint, 20, {1, 1, 1, 0.7f});
     if (i == 0) list.sandBest.reset(&best);
+    Image& lock = image(b.object(), "Lock", at({1, 0}, {-26, 26}, {44, 44}), "lock", pal::White);
+    lock.raycastTarget = false;
+    lock.object().setActive(false);
+    if (i == 1) list.mountainLock.reset(&lock.object());
+    if (i == 2) list.snowLock.reset(&lock.object());
     if (i == 1) {
       list.mountain.reset(&b);
       list.mountainBest.reset(&best);

@@ -145,9 +145,9 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
         Text::Align::Center, true);
   label(stats, "TextBestTime", at({0.5f, 0}, {0, 210}, {200, 110}), "", 28, pal::White,
         Text::Align::Center, true);
-  button(*card, "Button_Home", at({0.5f, 1}, {-130, -60}, {230, 84}), "MENU", "home",
+  button(*card, "Button_Home", at({0.5f, 1}, {-160, -60}, {280, 84}), "MENU", "home",
          pal::PanelLight, call(&GameManager::Button_Home));
-  button(*card, "Button_Restart", at({0.5f, 1}, {130, -60}, {230, 84}), "RACE AGAIN", "restart",
+  button(*card, "Button_Restart", at({0.5f, 1}, {160, -60}, {280, 84}), "RACE AGAIN", "restart",
          pal::Go, call(&GameManager::Button_Restart));
 
   // --- PanelLoading -------------------------------------------------------------------------

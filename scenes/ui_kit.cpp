@@ -75,7 +75,7 @@ Button& button(SceneObject& parent, std::string name, const Box& box, const std:
     bool wide = box.size.x > box.size.y * 1.6f;
     Vec2 offset = sprite.empty() || wide ? Vec2(sprite.empty() ? 0.0f : box.size.y * 0.3f, 0)
                                          : Vec2(0, box.size.y * 0.28f);
-    float size = sprite.empty() || wide ? std::min(box.size.y * 0.42f, 40.0f) : box.size.y * 0.16f;
+    float size = sprite.empty() || wide ? std::min(box.size.y * 0.42f, 34.0f) : box.size.y * 0.16f;
     label(o, "Label", at({0.5f, 0.5f}, offset, {box.size.x - 16.0f, box.size.y * 0.5f}), text, size,
           palette::White, Text::Align::Center, true);
   }
