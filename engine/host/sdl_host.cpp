@@ -99,11 +99,6 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   if (const auto* v = glGetString(GL_VERSION)) stats_.glVersion = reinterpret_cast<const char*>(v);
   Log::info("renderer: " + stats_.glRenderer + " (" + (stats_.gles ? "OpenGL ES 3.0" : "OpenGL 3.3") + ")");
 
-#ifdef GALLOP_HAS_SDL_MIXER
-  // No audio device means a silent game: makeSdlMixerDevice logs once and returns none.
-  if (auto device = makeSdlMixerDevice()) engine.setAudio(std::move(device));
-#endif
-
   SdlInput input;
   if (padsOn) input.openControllers();
   SDL_StopTextInput(); // typing starts only when a text field asks for it
@@ -158,6 +153,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          SdlInput::releaseAll(engine.input);
           if (!paused) engine.applicationPaused();
           paused = true;
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -213,10 +209,16 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
     context.swap();
     glFinish(); // one frame in flight at most
     const auto frameEnd = Clock::now();
-    if (stats_.frames == 0)
+    if (stats_.frames == 0) {
       stats_.firstFrameMs = msBetween(o.launchTime, frameEnd);
-    else
+#ifdef GALLOP_HAS_SDL_MIXER
+      // The sound device opens once the first picture is up (probing for one can take a
+      // while). None means a silent game: makeSdlMixerDevice logs once and returns none.
+      if (auto device = makeSdlMixerDevice()) engine.setAudio(std::move(device));
+#endif
+    } else {
       stats_.frameMs.push_back(static_cast<float>(msBetween(frameStart, frameEnd)));
+    }
     ++stats_.frames;
 
     input.syncTextInput(engine.input);

@@ -175,6 +175,15 @@ bool SdlInput::handle(const SDL_Event& e, Input& input) {
   }
 }
 
+void SdlInput::releaseAll(Input& input) {
+  for (int k = 0; k < KeyCount; ++k)
+    if (input.held[static_cast<size_t>(k)]) input.keyUp(static_cast<Key>(k));
+  for (Pointer& p : input.pointers)
+    if (!p.up) input.pointerUp(p.id, p.position);
+  input.padHeld.fill(false);
+  input.padLeftX = input.padLeftY = 0.0f;
+}
+
 void SdlInput::openControllers() {
   for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
 }

@@ -29,6 +29,9 @@ public:
   void setSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
   // Applies one event to `input`; returns true when it was an input event.
   bool handle(const SDL_Event& event, Input& input);
+  // Lets go of every held key, pointer and controller button (the window lost focus, so
+  // their releases will not arrive).
+  static void releaseAll(Input& input);
   // Opens every controller attached now (later ones arrive as hot-plug events).
   void openControllers();
   // Closes every open controller.

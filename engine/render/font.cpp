@@ -171,15 +171,17 @@ void Font::beginFrame(UiAtlas& atlas) {
   }
 }
 
-const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas) {
+const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas, int outline) {
   if (!ready()) return nullptr;
   px = std::clamp(px, MinSize, MaxSize);
-  const uint64_t key = (static_cast<uint64_t>(cp) << 9) | (static_cast<uint64_t>(px) << 1) |
-                       (bold ? 1u : 0u);
+  outline = std::clamp(outline, 0, MaxOutline);
+  const uint64_t key = (static_cast<uint64_t>(cp) << 12) | (static_cast<uint64_t>(px) << 4) |
+                       (static_cast<uint64_t>(outline) << 1) | (bold ? 1u : 0u);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
   if (atlasFull_) return nullptr;
   TTF_Font* f = face(bold);
   TTF_SetFontSize(f, px);
+  TTF_SetFontOutline(f, outline);
   uint32_t shown = cp;
   if (!TTF_GlyphIsProvided32(f, shown)) shown = '?';
   Glyph g;
@@ -221,9 +223,9 @@ const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas) {
             g.w = w;
             g.h = h;
             // The rendered image starts at the pen, or left of it for a glyph that
-            // reaches back; its top is the line's top.
-            g.ox = x0 + std::min(0, minx);
-            g.oy = y0;
+            // reaches back; its top is the line's top. An outline grows it on all sides.
+            g.ox = x0 + std::min(0, minx) - outline;
+            g.oy = y0 - outline;
           } else {
             atlasFull_ = true;
           }
@@ -233,8 +235,9 @@ const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas) {
       if (argb && argb != s) SDL_FreeSurface(argb);
       SDL_FreeSurface(s);
     }
-    if (atlasFull_) return nullptr;
   }
+  TTF_SetFontOutline(f, 0);
+  if (atlasFull_) return nullptr;
   return &glyphs_.emplace(key, g).first->second;
 }
 

@@ -65,10 +65,13 @@ public:
   // The path the regular face came from ("" when none).
   const std::string& path() const { return path_; }
 
+  static constexpr int MaxOutline = 7; // outline widths are clamped to 0..MaxOutline px
+
   // The glyph of a code point at a pixel size, rasterised into the atlas on first use;
   // nullptr when it cannot be drawn now (no font, or the atlas is full until the next
-  // beginFrame). A code point the font lacks shows as '?'.
-  const Glyph* glyph(uint32_t codepoint, int px, bool bold, UiAtlas& atlas);
+  // beginFrame). A code point the font lacks shows as '?'. With `outline` > 0 it is the
+  // glyph's outline of that many pixels (drawn under the glyph, same pen position).
+  const Glyph* glyph(uint32_t codepoint, int px, bool bold, UiAtlas& atlas, int outline = 0);
   // Line metrics at a pixel size.
   Metrics metrics(int px, bool bold);
   // Call once per frame before drawing: recycles the atlas if it filled up last frame.

@@ -138,3 +138,19 @@ void OffscreenRenderer::renderFrame(Engine& engine, std::vector<uint8_t>& rgba) 
 }
 
 } // namespace gallop
+
+namespace gallop {
+
+void OffscreenRenderer::renderUi(const UiDrawList& list, std::vector<uint8_t>& rgba) {
+  if (!renderer_) {
+    rgba.clear();
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  renderer_->renderUi(list, width_, height_);
+  glFinish();
+  readPixels(width_, height_, rgba);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+} // namespace gallop

@@ -12,6 +12,7 @@ namespace gallop {
 
 class Engine;
 class GlContext;
+struct UiDrawList;
 class Renderer;
 
 // Reads the bound framebuffer into `rgba` (width × height × 4 bytes, top row first).
@@ -34,6 +35,8 @@ public:
   // Sets the engine's screen size to the target's, renders one frame (scene and UI) and
   // reads it into `rgba` (top row first).
   void renderFrame(Engine& engine, std::vector<uint8_t>& rgba);
+  // Draws a UI draw list over the last frame in the target and reads it back.
+  void renderUi(const UiDrawList& list, std::vector<uint8_t>& rgba);
   Renderer& renderer() { return *renderer_; }
   bool gles() const;
 

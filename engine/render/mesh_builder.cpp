@@ -31,6 +31,7 @@ void MeshBuilder::clear() {
   color = Vec3(1.0f);
   tint = 0;
   glow = 0;
+  haze = 0;
 }
 
 void MeshBuilder::emit(const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -46,6 +47,7 @@ void MeshBuilder::emit(const Vec3& a, const Vec3& b, const Vec3& c) {
   v.color[3] = 255;
   v.tint = tint;
   v.glow = glow;
+  v.haze = haze;
   v.position = a;
   vertices.push_back(v);
   v.position = b;
@@ -83,6 +85,30 @@ void MeshBuilder::quadOutward(const Vec3& a, const Vec3& b, const Vec3& c, const
 void MeshBuilder::quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
   triangle(a, b, c);
   triangle(a, c, d);
+}
+
+void MeshBuilder::quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+                       const Vec3 colors[4]) {
+  const size_t first = vertices.size();
+  quad(a, b, c, d);
+  if (vertices.size() != first + 6) return; // a degenerate half: keep the flat colour
+  // The two triangles are (a b c) and (a c d), possibly wound the other way by a mirror.
+  const Vec3 corners[4] = {apply(transform, a), apply(transform, b), apply(transform, c),
+                           apply(transform, d)};
+  for (size_t i = first; i < vertices.size(); ++i) {
+    size_t k = 0;
+    float best = 1e30f;
+    for (size_t j = 0; j < 4; ++j) {
+      const float dist = glm::length(vertices[i].position - corners[j]);
+      if (dist < best) {
+        best = dist;
+        k = j;
+      }
+    }
+    vertices[i].color[0] = toByte(colors[k].r);
+    vertices[i].color[1] = toByte(colors[k].g);
+    vertices[i].color[2] = toByte(colors[k].b);
+  }
 }
 
 void MeshBuilder::box(const Vec3& mn, const Vec3& mx) {

@@ -22,7 +22,8 @@ struct Vertex {
   uint8_t color[4];       // RGBA
   uint8_t tint = 0;       // 0: colour as is; 1: times the renderer's colour; 2: its colour2
   uint8_t glow = 0;       // 0: lit by the sun and the sky; 255: self-lit (emissive)
-  uint8_t pad[2] = {0, 0};
+  uint8_t haze = 0;       // 0: full distance fog; 255: none (far landmarks stay visible)
+  uint8_t pad = 0;
 };
 static_assert(sizeof(Vertex) == 32);
 
@@ -67,6 +68,7 @@ public:
   Vec3 color{1.0f};        // RGB 0..1
   uint8_t tint = 0;        // see Vertex::tint
   uint8_t glow = 0;        // see Vertex::glow
+  uint8_t haze = 0;        // see Vertex::haze
 
   // Triangles added so far.
   size_t triangles() const { return vertices.size() / 3; }
@@ -85,6 +87,8 @@ public:
                    const Vec3& inside);
   // A one-sided quad a b c d, counter-clockwise from the front.
   void quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+  // The same with a colour per corner, blended across the faces (ground mottling).
+  void quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3 colors[4]);
 
   // An axis-aligned box from min to max (local space).
   void box(const Vec3& min, const Vec3& max);

@@ -16,8 +16,8 @@ const Vec3 Wood = rgb(150, 98, 56);
 const Vec3 WoodDark = rgb(104, 66, 38);
 const Vec3 WoodLight = rgb(186, 136, 84);
 const Vec3 Iron = rgb(70, 70, 76);
-const Vec3 Bark = rgb(110, 76, 48);
-const Vec3 BarkDark = rgb(82, 56, 36);
+const Vec3 Bark = rgb(140, 98, 62);
+const Vec3 BarkDark = rgb(104, 72, 46);
 const Vec3 Leaf = rgb(78, 150, 58);
 const Vec3 LeafDark = rgb(56, 118, 46);
 const Vec3 Straw = rgb(226, 190, 96);
@@ -36,11 +36,11 @@ void paint(MeshBuilder& m, const Vec3& c, uint8_t glow = 0) {
   m.glow = glow;
 }
 
-// A wheel standing in the yz plane (axle along x) centred at c.
+// A wheel standing in the xy plane (axle along z, rolling along x) centred at c.
 void wheel(MeshBuilder& m, const Vec3& c, float r, float width) {
   const Mat4 saved = m.transform;
   m.transform = saved * glm::translate(Mat4(1.0f), c) *
-                glm::rotate(Mat4(1.0f), Pi * 0.5f, Vec3(0, 0, 1));
+                glm::rotate(Mat4(1.0f), Pi * 0.5f, Vec3(1, 0, 0));
   paint(m, WoodDark);
   m.cylinder({0, -width * 0.5f, 0}, r, r, width, 10, true, 0.0f);
   paint(m, Iron);
@@ -74,7 +74,7 @@ void buildTree(MeshBuilder& m) {
   paint(m, Bark);
   m.cylinderBetween({-7.2f, 0.62f, 0.05f}, {7.4f, 0.5f, -0.1f}, 0.62f, 0.46f, 9);
   paint(m, BarkDark);
-  m.sphere({-7.6f, 0.75f, 0.05f}, {0.45f, 0.75f, 0.95f}, 1, 0.2f, 3);
+  m.sphere({-7.6f, 0.8f, 0.05f}, {0.45f, 0.62f, 0.85f}, 1, 0.12f, 3);
   for (int i = 0; i < 6; ++i) {
     float a = static_cast<float>(i) * Pi / 3.0f;
     Vec3 root{-7.7f, 0.7f + 0.5f * std::sin(a), 0.05f + 0.7f * std::cos(a)};
@@ -86,18 +86,18 @@ void buildTree(MeshBuilder& m) {
   struct Branch {
     Vec3 from, to;
   };
-  const Branch branches[] = {{{-3.0f, 1.0f, 0.1f}, {-2.2f, 1.45f, 0.8f}},
-                             {{1.0f, 0.95f, 0.0f}, {2.2f, 1.35f, -0.8f}},
-                             {{3.8f, 0.85f, -0.1f}, {4.8f, 1.3f, 0.7f}},
-                             {{-5.2f, 1.05f, 0.0f}, {-4.6f, 1.4f, -0.8f}},
-                             {{5.8f, 0.8f, -0.1f}, {6.6f, 1.1f, -0.9f}}};
+  const Branch branches[] = {{{-3.0f, 1.0f, 0.1f}, {-2.2f, 1.25f, 0.6f}},
+                             {{1.0f, 0.95f, 0.0f}, {2.2f, 1.22f, -0.6f}},
+                             {{3.8f, 0.85f, -0.1f}, {4.8f, 1.18f, 0.55f}},
+                             {{-5.2f, 1.05f, 0.0f}, {-4.6f, 1.25f, -0.6f}},
+                             {{5.8f, 0.8f, -0.1f}, {6.6f, 1.05f, -0.65f}}};
   int k = 0;
   for (const Branch& b : branches) {
     paint(m, Bark);
     m.cylinderBetween(b.from, b.to, 0.12f, 0.06f, 5);
     paint(m, (k++ % 2) ? Leaf : LeafDark);
-    m.sphere(b.to, {0.5f, 0.32f, 0.5f}, 1, 0.25f, static_cast<unsigned>(k));
-    m.sphere(b.to + Vec3(0.4f, -0.1f, 0.1f), {0.35f, 0.25f, 0.35f}, 0, 0.2f,
+    m.sphere(b.to, {0.48f, 0.26f, 0.42f}, 1, 0.15f, static_cast<unsigned>(k));
+    m.sphere(b.to + Vec3(0.4f, -0.1f, 0.1f), {0.32f, 0.22f, 0.3f}, 0, 0.15f,
              static_cast<unsigned>(k + 7));
   }
 }
@@ -155,17 +155,25 @@ void barrel(MeshBuilder& m, const Vec3& base, float r, float h) {
 
 void buildCart2(MeshBuilder& m) {
   handCart(m, 0.0f, 5.5f, true);
-  // Long planks resting on barrels make a fence on both sides.
-  barrel(m, {-6.6f, 0, 0}, 0.45f, 1.0f);
-  barrel(m, {6.6f, 0, 0}, 0.45f, 1.0f);
-  barrel(m, {-4.0f, 0, 0.3f}, 0.4f, 0.9f);
-  barrel(m, {4.0f, 0, -0.3f}, 0.4f, 0.9f);
-  paint(m, WoodLight);
-  plank(m, {-8.0f, 1.05f, 0.15f}, {-2.6f, 1.0f, 0.2f}, 0.35f, 0.08f);
-  plank(m, {2.6f, 1.0f, -0.2f}, {8.0f, 1.05f, -0.15f}, 0.35f, 0.08f);
-  paint(m, Wood);
-  plank(m, {-8.0f, 0.65f, -0.1f}, {-2.8f, 0.6f, 0.0f}, 0.3f, 0.08f);
-  plank(m, {2.8f, 0.6f, 0.0f}, {8.0f, 0.65f, 0.1f}, 0.3f, 0.08f);
+  // A plank fence on barrels and trestles either side of the cart.
+  barrel(m, {-6.9f, 0, 0}, 0.48f, 1.05f);
+  barrel(m, {6.9f, 0, 0}, 0.48f, 1.05f);
+  barrel(m, {-4.1f, 0, 0.25f}, 0.45f, 1.0f);
+  barrel(m, {4.1f, 0, -0.25f}, 0.45f, 1.0f);
+  for (float side : {-1.0f, 1.0f}) {
+    const float a = side * 2.85f, b = side * 8.0f;
+    paint(m, WoodLight);
+    plank(m, {a, 1.12f, 0.05f}, {b, 1.1f, 0.1f}, 0.36f, 0.09f);
+    paint(m, Wood);
+    plank(m, {a, 0.78f, 0.32f}, {b, 0.76f, 0.36f}, 0.34f, 0.08f);
+    paint(m, WoodDark);
+    plank(m, {a, 0.42f, 0.34f}, {b, 0.4f, 0.38f}, 0.32f, 0.08f);
+    // Uprights holding the boards.
+    for (float x : {side * 3.3f, side * 5.5f, side * 7.6f}) {
+      paint(m, WoodDark);
+      m.box({x - 0.07f, 0.0f, 0.42f}, {x + 0.07f, 1.25f, 0.54f});
+    }
+  }
 }
 
 void wheelbarrow(MeshBuilder& m, float cx, float turn) {
@@ -188,14 +196,24 @@ void wheelbarrow(MeshBuilder& m, float cx, float turn) {
 }
 
 void buildBorrow(MeshBuilder& m) {
-  const float xs[] = {-6.2f, -2.1f, 2.1f, 6.2f};
+  const float xs[] = {-6.3f, -2.1f, 2.1f, 6.3f};
   for (int i = 0; i < 4; ++i) wheelbarrow(m, xs[i], (i % 2 ? 0.15f : -0.12f));
-  // Planks laid across the barrows.
+  // Planks laid across the barrows, and boards stood up between them.
   paint(m, WoodLight);
   plank(m, {-8.0f, 1.02f, 0.25f}, {8.0f, 1.08f, 0.2f}, 0.3f, 0.07f);
   paint(m, Wood);
   plank(m, {-7.8f, 1.12f, -0.25f}, {7.9f, 1.16f, -0.2f}, 0.28f, 0.07f);
   plank(m, {-3.5f, 1.22f, 0.0f}, {3.8f, 1.28f, 0.05f}, 0.3f, 0.07f);
+  for (int i = 0; i < 3; ++i) {
+    const float x = (xs[i] + xs[i + 1]) * 0.5f;
+    paint(m, i % 2 ? WoodLight : Wood);
+    m.box({x - 1.2f, 0.0f, -0.55f}, {x + 1.2f, 0.95f, -0.45f});
+    paint(m, WoodDark);
+    m.box({x - 1.25f, 0.35f, -0.58f}, {x + 1.25f, 0.45f, -0.42f});
+  }
+  // Spare bricks on the ground at the ends.
+  paint(m, rgb(176, 84, 60));
+  for (float x : {-7.9f, 7.9f}) m.box({x - 0.4f, 0.0f, -0.4f}, {x + 0.4f, 0.55f, 0.4f});
 }
 
 void bale(MeshBuilder& m, const Vec3& c, const Vec3& half, int seed) {
@@ -266,10 +284,10 @@ void buildPiller(MeshBuilder& m) {
 void buildRock(MeshBuilder& m) {
   const float xs[] = {-7.0f, -4.9f, -2.7f, -0.5f, 1.8f, 4.0f, 6.3f};
   for (int i = 0; i < 7; ++i) {
-    float s = 0.85f + 0.15f * static_cast<float>((i * 5) % 3);
+    float s = 0.85f + 0.1f * static_cast<float>((i * 5) % 3);
     paint(m, (i % 2) ? Rock : rgb(146, 140, 132));
-    m.sphere({xs[i], 0.62f * s, static_cast<float>(i % 3 - 1) * 0.2f}, {1.15f * s, 0.78f * s, 0.95f},
-             1, 0.22f, static_cast<unsigned>(i * 13 + 1));
+    m.sphere({xs[i], 0.55f * s, static_cast<float>(i % 3 - 1) * 0.15f}, {1.15f * s, 0.78f * s, 0.8f},
+             1, 0.18f, static_cast<unsigned>(i * 13 + 1));
   }
   paint(m, rgb(112, 108, 104));
   m.sphere({-3.8f, 0.35f, 0.7f}, {0.5f, 0.38f, 0.45f}, 0, 0.2f, 77);
@@ -285,15 +303,21 @@ void jar(MeshBuilder& m, const Vec3& base, float scale, bool dark) {
                         {base + Vec3(0, 1.1f * s, 0), 0.38f * s, 0.38f * s, Pi * 0.5f},
                         {base + Vec3(0, 1.25f * s, 0), 0.24f * s, 0.24f * s, Pi * 0.5f},
                         {base + Vec3(0, 1.38f * s, 0), 0.3f * s, 0.3f * s, Pi * 0.5f}};
-  m.loft(rings, std::size(rings), 10);
+  m.loft(rings, std::size(rings), 8);
   paint(m, dark ? Clay : ClayDark);
-  m.cylinder(base + Vec3(0, 0.72f * s, 0), 0.61f * s, 0.61f * s, 0.08f * s, 10, false);
+  m.cylinder(base + Vec3(0, 0.72f * s, 0), 0.61f * s, 0.61f * s, 0.08f * s, 8, false);
 }
 
 void buildJar(MeshBuilder& m) {
-  const float xs[] = {-6.8f, -4.5f, -2.2f, 0.1f, 2.3f, 4.6f, 6.9f};
-  for (int i = 0; i < 7; ++i)
-    jar(m, {xs[i], 0.0f, (i % 2) ? 0.15f : -0.1f}, (i % 3 == 1) ? 1.0f : 1.12f, i % 2 == 0);
+  // Two staggered rows of big jars, the front row the taller.
+  for (int i = 0; i < 10; ++i) {
+    const float x = -7.4f + static_cast<float>(i) * 1.65f;
+    jar(m, {x, 0.0f, -0.35f}, (i % 3 == 1) ? 1.0f : 1.12f, i % 2 == 0);
+  }
+  for (int i = 0; i < 9; ++i) {
+    const float x = -6.6f + static_cast<float>(i) * 1.65f;
+    jar(m, {x, 0.0f, 0.55f}, 0.82f, i % 2 == 1);
+  }
 }
 
 void buildBooster(MeshBuilder& m) {

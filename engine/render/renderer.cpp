@@ -46,7 +46,7 @@ const char* WorldVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aFlags; // tint slot, glow 0..255
+layout(location = 3) in vec3 aFlags; // tint slot, glow 0..255, haze 0..255
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform vec3 uTint1;
@@ -57,54 +57,46 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 uniform float uGlowGain;
+uniform vec3 uFogColor;
+uniform vec2 uFog; // start, end (metres)
 out vec3 vColor;
-out float vDistance;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(uModel) * aNormal);
   vec3 base = aColor.rgb;
   if (aFlags.x > 1.5) base *= uTint2;
   else if (aFlags.x > 0.5) base *= uTint1;
-  float ndl = max(dot(n, -uSunDir), 0.0);
+  // Sun: Lambert plus a little wrap-around, so faces turned from the sun keep their shape.
+  float ndl = dot(n, -uSunDir);
+  float sun = max(ndl, 0.0) * 0.5 + (ndl * 0.5 + 0.5) * 0.18;
   vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-  vec3 lit = base * (ambient * 0.75 + uSunColor * ndl * 0.6);
+  vec3 lit = base * (ambient * 0.75 + uSunColor * sun);
   float glow = aFlags.y / 255.0;
   vColor = mix(lit, base * uGlowGain, glow);
-  vDistance = distance(world.xyz, uCameraPos);
+  float dist = distance(world.xyz, uCameraPos);
+  // Fog per vertex: cheaper than per pixel, and the ground is cut fine enough for it.
+  float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+  f = f * f * (3.0 - 2.0 * f) * (1.0 - aFlags.z / 255.0);
+  vColor = mix(vColor, uFogColor, f);
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* WorldFragment = R"(
 in vec3 vColor;
-in float vDistance;
-uniform vec3 uFogColor;
-uniform vec2 uFog; // start, end (metres)
 out vec4 fragColor;
 void main() {
-  float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-  f = f * f * (3.0 - 2.0 * f);
-  fragColor = vec4(mix(vColor, uFogColor, f), 1.0);
+  fragColor = vec4(vColor, 1.0);
 }
 )";
 
-// The sky: one triangle over the whole screen at the far plane; with a camera the colour
-// follows the view ray's elevation, without one a plain top-to-bottom gradient.
+// The sky: a grid over the whole screen at the far plane, coloured per vertex (the
+// gradient is smooth, and the fragment stage stays as cheap as a fill). With a camera the
+// colour follows the view ray's elevation; without one it is a plain top-to-bottom blend.
+constexpr int SkyColumns = 12;
+constexpr int SkyRows = 20;
 const char* SkyVertex = R"(
 uniform mat4 uInverseViewProj;
-out vec4 vRay;
-out float vScreenY;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vRay = uInverseViewProj * vec4(p, 1.0, 1.0);
-  vScreenY = p.y * 0.5 + 0.5;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* SkyFragment = R"(
-in vec4 vRay;
-in float vScreenY;
 uniform vec3 uCameraPos;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
@@ -112,21 +104,36 @@ uniform vec3 uFogColor;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform float uScreenMode;
-out vec4 fragColor;
+uniform vec2 uGrid; // columns, rows
+out vec3 vColor;
 void main() {
+  int cell = gl_VertexID / 6;
+  int corner = gl_VertexID - cell * 6;
+  int columns = int(uGrid.x);
+  float dx = (corner == 1 || corner == 2 || corner == 4) ? 1.0 : 0.0;
+  float dy = (corner == 2 || corner == 4 || corner == 5) ? 1.0 : 0.0;
+  vec2 p = vec2((float(cell - (cell / columns) * columns) + dx) / uGrid.x,
+                (float(cell / columns) + dy) / uGrid.y) * 2.0 - 1.0;
   if (uScreenMode > 0.5) {
-    fragColor = vec4(mix(uSkyHorizon, uSkyTop, pow(clamp(vScreenY, 0.0, 1.0), 0.8)), 1.0);
-    return;
+    vColor = mix(uSkyHorizon, uSkyTop, pow(clamp(p.y * 0.5 + 0.5, 0.0, 1.0), 0.8));
+  } else {
+    vec4 ray = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec3 dir = normalize(ray.xyz / ray.w - uCameraPos);
+    float e = dir.y;
+    vec3 sky = mix(uSkyHorizon, uSkyTop, 1.0 - pow(1.0 - clamp(e, 0.0, 1.0), 4.0));
+    // Close to the horizon the sky melts into the fog, so the far ground meets it.
+    sky = mix(uFogColor, sky, smoothstep(-0.02, 0.12, e));
+    float s = max(dot(dir, -uSunDir), 0.0);
+    vColor = sky + uSunColor * (pow(s, 160.0) * 0.45 + pow(s, 16.0) * 0.16);
   }
-  vec3 dir = normalize(vRay.xyz / vRay.w - uCameraPos);
-  float e = dir.y;
-  vec3 sky = mix(uSkyHorizon, uSkyTop, 1.0 - pow(1.0 - clamp(e, 0.0, 1.0), 4.0));
-  // Close to the horizon the sky melts into the fog, so the far ground meets it.
-  sky = mix(uFogColor, sky, smoothstep(-0.02, 0.12, e));
-  float s = max(dot(dir, -uSunDir), 0.0);
-  sky += uSunColor * (pow(s, 900.0) * 1.6 + pow(s, 24.0) * 0.18);
-  fragColor = vec4(sky, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+const char* SkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 // Blended billboards: soft discs for shadows, glows, particles and snow.
@@ -137,15 +144,16 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aSoft;
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
+uniform vec2 uFog;
 out vec2 vCorner;
 out vec4 vColor;
 out float vSoft;
-out float vDistance;
 void main() {
   vCorner = aCorner;
-  vColor = aColor;
+  // Far billboards fade out with the fog.
+  float f = clamp((distance(aPos, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+  vColor = vec4(aColor.rgb, aColor.a * (1.0 - f));
   vSoft = aSoft;
-  vDistance = distance(aPos, uCameraPos);
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -154,20 +162,19 @@ const char* SpriteFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 in float vSoft;
-in float vDistance;
-uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
   float r = length(vCorner);
   // A negative softness draws a ring (the player's ground marker) instead of a disc.
   float a = vSoft >= 0.0 ? vColor.a * (1.0 - smoothstep(vSoft, 1.0, r))
                          : vColor.a * (1.0 - smoothstep(0.0, -vSoft, abs(r - 0.8)));
-  float f = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-  a *= 1.0 - f;
   if (a < 0.003) discard;
   fragColor = vec4(vColor.rgb, a);
 }
 )";
+
+// The camera's own depth range ends here; the rest holds the far landmarks and the sky.
+constexpr float NearDepthShare = 0.9f;
 
 struct SpriteVertexData {
   Vec3 position;
@@ -201,7 +208,7 @@ void setupWorldAttributes() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, color)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+  glVertexAttribPointer(3, 3, GL_UNSIGNED_BYTE, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(Vertex, tint)));
 }
 
@@ -251,7 +258,7 @@ struct Renderer::Impl {
     GLint viewProj, model, tint1, tint2, sunDir, sunColor, ambSky, ambGround, camera, glow, fogColor, fog;
   } wu{};
   struct {
-    GLint inverse, camera, top, horizon, fogColor, sunDir, sunColor, screenMode;
+    GLint inverse, camera, top, horizon, fogColor, sunDir, sunColor, screenMode, grid;
   } su{};
   struct {
     GLint viewProj, camera, fog;
@@ -331,7 +338,8 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
         glGetUniformLocation(w, "uFogColor"),    glGetUniformLocation(w, "uFog")};
   su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"), sky.uniform("uSkyTop"),
         sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),  sky.uniform("uSunDir"),
-        sky.uniform("uSunColor"),        sky.uniform("uScreenMode")};
+        sky.uniform("uSunColor"),        sky.uniform("uScreenMode"),
+        sky.uniform("uGrid")};
   bu = {sprite.uniform("uViewProj"), sprite.uniform("uCameraPos"), sprite.uniform("uFog")};
 
   glGenVertexArrays(1, &emptyVao);
@@ -412,6 +420,9 @@ void Renderer::Impl::ensureScenery(const Scene& scene) {
   if (sceneryScene == &scene && sceneryKey == key) return;
   sceneryScene = &scene;
   sceneryKey = key;
+  std::string reason;
+  if (!render::sceneryTrackUsable(env, &reason))
+    Log::warning("scene '" + scene.name() + "': the track is not dressed: " + reason);
   render::buildTrackScenery(env, scenery);
   glBindBuffer(GL_ARRAY_BUFFER, sceneryVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scenery.vertices.size() * sizeof(Vertex)),
@@ -470,13 +481,13 @@ void Renderer::Impl::drawSky(const Environment& env, const Mat4* inverse, const 
   glUniform3fv(su.sunDir, 1, glm::value_ptr(sun));
   glUniform3fv(su.sunColor, 1, glm::value_ptr(env.sunColor));
   glUniform1f(su.screenMode, screenMode ? 1.0f : 0.0f);
+  glUniform2f(su.grid, static_cast<float>(SkyColumns), static_cast<float>(SkyRows));
   glBindVertexArray(emptyVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, SkyColumns * SkyRows * 6);
   ++counters.drawCalls;
-  counters.triangles += 1;
+  counters.triangles += SkyColumns * SkyRows * 2;
 }
 
-static int skipMask() { static int m = getenv("SKIP") ? atoi(getenv("SKIP")) : 0; return m; }
 void Renderer::Impl::drawWorld(Engine& e, const Environment& env, Camera& cam, int w, int h) {
   const Mat4 view = cam.view();
   const Mat4 proj = cam.projection(w, h);
@@ -493,6 +504,7 @@ void Renderer::Impl::drawWorld(Engine& e, const Environment& env, Camera& cam, i
   glCullFace(GL_BACK);
   glFrontFace(Camera::ReversesWinding ? GL_CW : GL_CCW);
   glDisable(GL_BLEND);
+  glDepthRangef(0.0f, NearDepthShare);
 
   setWorldCommon(env, viewProj, camPos);
 
@@ -510,7 +522,6 @@ void Renderer::Impl::drawWorld(Engine& e, const Environment& env, Camera& cam, i
             [](const Item& a, const Item& b) { return a.distance < b.distance; });
   glBindVertexArray(modelVao);
   for (const Item& it : items) {
-    if (skipMask() & 1) break;
     const ModelRenderer& r = *it.renderer;
     const Mat4 objectMatrix = r.object().worldMatrix();
     if (it.horse) {
@@ -563,31 +574,54 @@ void Renderer::Impl::drawWorld(Engine& e, const Environment& env, Camera& cam, i
   glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(identity));
   glUniform3fv(wu.tint1, 1, glm::value_ptr(one));
   glUniform3fv(wu.tint2, 1, glm::value_ptr(one));
-  chunkItems.clear();
-  for (size_t i = 0; i < scenery.chunks.size(); ++i) {
-    const render::SceneryChunk& c = scenery.chunks[i];
-    if (!boundsVisible(planes, c.bounds)) continue;
-    const Vec3 nearest = glm::clamp(camPos, c.bounds.min, c.bounds.max);
-    chunkItems.push_back({i, glm::distance(nearest, camPos)});
-  }
-  std::sort(chunkItems.begin(), chunkItems.end(),
-            [](const ChunkItem& a, const ChunkItem& b) { return a.distance < b.distance; });
+  // Landmarks (far peaks and mesas) are drawn through a projection that reaches much
+  // further than the camera's, into the back tenth of the depth range: behind everything
+  // else, in front of the sky.
+  const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+  const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
+  const Mat4 farViewProj = glm::perspective(fov, aspect, 20.0f, 4000.0f) * view;
+  std::array<Plane, 6> farPlanes;
+  frustumPlanes(farViewProj, farPlanes);
   glBindVertexArray(sceneryVao);
-  for (const ChunkItem& ci : chunkItems) {
-    if (skipMask() & 2) break;
-    const render::SceneryChunk& c = scenery.chunks[ci.index];
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
-    ++counters.drawCalls;
-    counters.triangles += static_cast<long>(c.count / 3);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool landmarks = pass == 1;
+    chunkItems.clear();
+    for (size_t i = 0; i < scenery.chunks.size(); ++i) {
+      const render::SceneryChunk& c = scenery.chunks[i];
+      if (c.landmark != landmarks) continue;
+      if (!boundsVisible(landmarks ? farPlanes : planes, c.bounds)) continue;
+      const Vec3 nearest = glm::clamp(camPos, c.bounds.min, c.bounds.max);
+      const float d = glm::distance(nearest, camPos);
+      // Low scenery past the end of the fog is the fog's colour, as is the sky behind it
+      // at the horizon: skip it.
+      if (!landmarks && d > env.fogEnd + 10.0f) continue;
+      chunkItems.push_back({i, d});
+    }
+    if (chunkItems.empty()) continue;
+    std::sort(chunkItems.begin(), chunkItems.end(),
+              [](const ChunkItem& a, const ChunkItem& b) { return a.distance < b.distance; });
+    if (landmarks) {
+      glDepthRangef(NearDepthShare, 1.0f);
+      glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(farViewProj));
+    }
+    for (const ChunkItem& ci : chunkItems) {
+      const render::SceneryChunk& c = scenery.chunks[ci.index];
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+      ++counters.drawCalls;
+      counters.triangles += static_cast<long>(c.count / 3);
+    }
   }
 
   // The sky fills whatever is left, at the far plane.
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  glDepthRangef(NearDepthShare, 1.0f);
   const Mat4 inverse = glm::inverse(viewProj);
-  if (!(skipMask() & 4)) drawSky(env, &inverse, camPos, false);
+  drawSky(env, &inverse, camPos, false);
+  glDepthRangef(0.0f, NearDepthShare);
 
-  if (!(skipMask() & 8)) drawBillboards(e, env, cam, viewProj);
+  drawBillboards(e, env, cam, viewProj);
+  glDepthRangef(0.0f, 1.0f);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);

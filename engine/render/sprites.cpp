@@ -163,6 +163,8 @@ float bolt(Vec2 p) {
   return polygon(p, v) - 0.02f;
 }
 
+float shapeDistance(int index, float x, float y);
+
 } // namespace
 
 std::span<const std::string_view> spriteNames() { return Names; }
@@ -174,6 +176,14 @@ int spriteIndex(std::string_view name) {
 }
 
 float spriteDistance(int index, float x, float y) {
+  // Shapes are drawn on a unit square and shrunk a little, so that every icon keeps a
+  // margin wider than the distance field's spread inside its cell.
+  constexpr float Scale = 0.86f;
+  return shapeDistance(index, x / Scale, y / Scale) * Scale;
+}
+
+namespace {
+float shapeDistance(int index, float x, float y) {
   const Vec2 p{x, y};
   switch (index) {
   case 0: return arrowLeft(p);
@@ -206,6 +216,7 @@ float spriteDistance(int index, float x, float y) {
   default: return 1e3f;
   }
 }
+} // namespace
 
 void rasteriseSprite(int index, int size, float spread, uint8_t* out, int stride) {
   if (size <= 0 || !out) return;

@@ -28,10 +28,11 @@ public:
     m.transform = Mat4(1.0f);
     return m;
   }
-  void flatten(SceneryMesh& out) {
+  void flatten(SceneryMesh& out, bool landmark) {
     for (auto& [key, m] : cells_) {
       if (m.vertices.empty()) continue;
       SceneryChunk c;
+      c.landmark = landmark;
       c.first = out.vertices.size();
       c.count = m.vertices.size();
       c.bounds = m.bounds();
@@ -103,6 +104,7 @@ void blockText(MeshBuilder& m, const char* text, float cx, float y0, float faceZ
 // A chequered strip of squares from x0 to x1 on a face at faceZ.
 void chequerStrip(MeshBuilder& m, float x0, float x1, float y0, float rows, float size,
                   float faceZ, const Vec3& a, const Vec3& b) {
+  m.glow = 120;
   int cols = static_cast<int>((x1 - x0) / size);
   for (int r = 0; r < static_cast<int>(rows); ++r)
     for (int c = 0; c < cols; ++c) {
@@ -118,29 +120,49 @@ struct Track {
   float midX() const { return (minX + maxX) * 0.5f; }
 };
 
+// The track surface's shade at a point: mottling, and darker hoof-churned strips along
+// the six racing lines. Sampled at every corner, so it blends smoothly across the cells.
+float trackShade(const Track& t, float x, float z) {
+  float k = 1.0f + 0.09f * (noise(x, z, 11.0f) - 0.5f) + 0.06f * (noise(x, z, 37.0f) - 0.5f);
+  const float width = t.maxX - t.minX;
+  for (int line = 0; line < 6; ++line) {
+    const float lx = t.minX + width * (static_cast<float>(line) + 0.5f) / 6.0f;
+    k -= 0.055f * std::max(0.0f, 1.0f - std::abs(x - lx) / 1.6f);
+  }
+  return k;
+}
+
 void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool hasTrack) {
-  std::vector<float> xs, zs;
+  // Columns: coarse far out, fine across the lane (furrows and churned strips need them).
+  std::vector<float> xs, laneXs, zs, laneZs;
   const float spans[] = {900, 520, 280, 150, 80, 40, 18, 6};
   for (float s : spans) xs.push_back(t.minX - s);
   xs.push_back(t.minX);
-  if (hasTrack) {
-    xs.push_back(t.minX + 1.2f);
-    xs.push_back(t.maxX - 1.2f);
-  }
   xs.push_back(t.maxX);
   for (int i = 7; i >= 0; --i) xs.push_back(t.maxX + spans[i]);
-  // Rows: 10 m along the track for the mowing stripes, coarser beyond.
+  // Rows: 10 m along the track, coarser beyond; the lane gets 5 m rows.
   for (float z = t.farZ - 900; z < t.farZ; z += 90) zs.push_back(z);
   for (float z = t.farZ; z < t.nearZ; z += 10) zs.push_back(z);
   for (float z = t.nearZ; z < t.nearZ + 600; z += 90) zs.push_back(z);
   zs.push_back(t.nearZ + 600);
-  if (hasTrack)
+  if (hasTrack) {
+    const float inner0 = t.minX + 1.2f, inner1 = t.maxX - 1.2f;
+    const int columns = std::max(1, static_cast<int>(std::round((inner1 - inner0) / 2.4f)));
+    laneXs.push_back(t.minX);
+    for (int i = 0; i <= columns; ++i)
+      laneXs.push_back(inner0 + (inner1 - inner0) * static_cast<float>(i) / static_cast<float>(columns));
+    laneXs.push_back(t.maxX);
+    for (float z = t.farZ; z < t.nearZ; z += 5) laneZs.push_back(z);
+    laneZs.push_back(t.nearZ);
     for (float z : {t.startZ - 0.35f, t.startZ + 0.35f, t.finishZ - 1.0f, t.finishZ + 1.0f})
-      zs.push_back(z);
-  std::sort(zs.begin(), zs.end());
-  zs.erase(std::unique(zs.begin(), zs.end(), [](float a, float b) { return b - a < 0.05f; }),
-           zs.end());
+      laneZs.push_back(z);
+    std::sort(laneZs.begin(), laneZs.end());
+    laneZs.erase(std::unique(laneZs.begin(), laneZs.end(),
+                             [](float a, float b) { return b - a < 0.05f; }),
+                 laneZs.end());
+  }
 
+  // The ground around (and, beyond the track's ends, across) the lane.
   for (size_t j = 0; j + 1 < zs.size(); ++j) {
     const float z0 = zs[j], z1 = zs[j + 1];
     const float zc = (z0 + z1) * 0.5f;
@@ -148,30 +170,49 @@ void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool h
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       const float x0 = xs[i], x1 = xs[i + 1];
       const float xc = (x0 + x1) * 0.5f;
-      const bool inLane = xc > t.minX && xc < t.maxX;
-      Vec3 color;
-      if (inLane && onTrack) {
-        const bool edge = xc < t.minX + 1.2f || xc > t.maxX - 1.2f;
-        const int stripe = static_cast<int>(std::floor((zc - t.farZ) / 10.0f));
-        color = edge ? pal.trackEdge : pal.track * (stripe % 2 ? 1.035f : 0.975f);
-        if (std::abs(zc - t.startZ) < 0.4f) color = Vec3(0.97f);
-        if (std::abs(zc - t.finishZ) < 1.05f && !edge) {
-          // The finish line: two rows of one-metre squares.
-          MeshBuilder& m = chunks.at(xc, zc, color);
-          const int row = zc < t.finishZ ? 0 : 1;
-          for (float x = x0; x < x1 - 0.01f; x += 1.0f) {
-            const float xe = std::min(x1, x + 1.0f);
-            const int col = static_cast<int>(std::floor(x - x0));
-            m.color = ((col + row) % 2) ? Vec3(0.08f) : Vec3(0.97f);
-            m.quad({x, 0, z0}, {x, 0, z1}, {xe, 0, z1}, {xe, 0, z0});
-          }
-          continue;
-        }
-      } else {
-        const float n = noise(xc, zc, 70.0f) * 0.7f + noise(xc, zc, 23.0f) * 0.3f;
-        color = glm::mix(pal.ground, pal.groundAlt, n);
-      }
+      if (onTrack && xc > t.minX && xc < t.maxX) continue; // the lane is built below
+      const float n = noise(xc, zc, 70.0f) * 0.7f + noise(xc, zc, 23.0f) * 0.3f;
+      MeshBuilder& m = chunks.at(xc, zc, glm::mix(pal.ground, pal.groundAlt, n));
+      m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+    }
+  }
+  if (!hasTrack) return;
+
+  // The track surface, its edge strips, the start line and the chequered finish line.
+  for (size_t j = 0; j + 1 < laneZs.size(); ++j) {
+    const float z0 = laneZs[j], z1 = laneZs[j + 1];
+    const float zc = (z0 + z1) * 0.5f;
+    for (size_t i = 0; i + 1 < laneXs.size(); ++i) {
+      const float x0 = laneXs[i], x1 = laneXs[i + 1];
+      const float xc = (x0 + x1) * 0.5f;
+      const bool edge = i == 0 || i + 2 == laneXs.size();
+      // Bands 10 m long give a sense of speed; the shade varies within them.
+      const int band = static_cast<int>(std::floor((zc - t.farZ) / 10.0f));
+      const Vec3 base = edge ? pal.trackEdge : pal.track * (band % 2 ? 1.03f : 0.975f);
+      Vec3 color = base;
+      const bool line = std::abs(zc - t.startZ) < 0.4f;
+      if (line) color = Vec3(0.97f);
       MeshBuilder& m = chunks.at(xc, zc, color);
+      if (std::abs(zc - t.finishZ) < 1.05f && !edge) {
+        // The finish line: two rows of one-metre squares.
+        const int row = zc < t.finishZ ? 0 : 1;
+        for (float x = x0; x < x1 - 0.01f; x += 1.0f) {
+          const float xe = std::min(x1, x + 1.0f);
+          const int col = static_cast<int>(std::floor(x - t.minX));
+          m.color = ((col + row) % 2) ? Vec3(0.08f) : Vec3(0.97f);
+          m.quad({x, 0, z0}, {x, 0, z1}, {xe, 0, z1}, {xe, 0, z0});
+        }
+        continue;
+      }
+      if (!line) {
+        auto at = [&](float x, float z) {
+          const float k = edge ? 1.0f + 0.05f * (noise(x, z, 12.0f) - 0.5f) : trackShade(t, x, z);
+          return glm::clamp(base * k, Vec3(0.0f), Vec3(1.0f));
+        };
+        const Vec3 corners[4] = {at(x0, z0), at(x0, z1), at(x1, z1), at(x1, z0)};
+        m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, corners);
+        continue;
+      }
       m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
     }
   }
@@ -229,6 +270,8 @@ void buildGate(Chunks& chunks, const Track& t, float z, const char* word, bool f
     m.box({x - w - 0.15f, height, z - w - 0.15f}, {x + w + 0.15f, height + 0.35f, z + w + 0.15f});
   }
   MeshBuilder& m = chunks.at(t.midX(), z, bannerColor);
+  // The banner glows a little so that it reads whichever way the sun falls.
+  m.glow = 120;
   m.box({x0, beam0, z - 0.25f}, {x1, height, z + 0.25f});
   const float face = z + 0.25f;
   if (finish) {
@@ -243,9 +286,11 @@ void buildGate(Chunks& chunks, const Track& t, float z, const char* word, bool f
     m.box({x0, height, z - 0.3f}, {x1, height + 0.12f, z + 0.3f});
   }
   m.color = white;
+  m.glow = 230;
   const float pixel = finish ? 0.28f : 0.22f;
   const float textY = beam0 + ((height - beam0) - 7.0f * pixel) * 0.5f;
   blockText(m, word, t.midX(), textY, face, pixel);
+  m.glow = 0;
   // Flags on top of the towers.
   for (float x : {x0, x1}) {
     MeshBuilder& f = chunks.at(x, z, Vec3(0.9f));
@@ -265,7 +310,7 @@ void cactus(MeshBuilder& m, const Vec3& p, ContentRandom& r) {
   m.color = green;
   const float h = r.range(3.0f, 6.5f);
   const float rad = r.range(0.28f, 0.42f);
-  m.cylinder(p, rad, rad * 0.85f, h, 7);
+  m.cylinder(p, rad, rad * 0.85f, h, 7, false);
   m.sphere(p + Vec3(0, h, 0), Vec3(rad * 0.85f, rad * 0.6f, rad * 0.85f), 0);
   const int arms = 1 + static_cast<int>(r.next() * 2.0f);
   for (int i = 0; i < arms; ++i) {
@@ -302,7 +347,7 @@ void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r) {
   const float h = r.range(6.0f, 12.0f);
   const float w = h * r.range(0.26f, 0.34f);
   m.color = rgb(96, 66, 44);
-  m.cylinder(p, 0.22f * h / 8.0f, 0.16f * h / 8.0f, h * 0.3f, 5);
+  m.cylinder(p, 0.22f * h / 8.0f, 0.16f * h / 8.0f, h * 0.3f, 5, false);
   const Vec3 green = vary(snowy ? rgb(40, 92, 66) : rgb(44, 112, 58), 0.12f, r);
   const int tiers = 3;
   for (int i = 0; i < tiers; ++i) {
@@ -312,31 +357,88 @@ void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r) {
     const float rad = w * (1.0f - 0.28f * f);
     const float start = r.range(0.0f, 1.0f);
     m.color = green * (1.0f - 0.06f * f);
-    m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, tierH, 7, true, start);
+    // No caps: the underside of a tier is never seen from above the ground.
+    m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, tierH, 7, false, start);
     if (snowy) {
       m.color = Vec3(0.96f, 0.97f, 1.0f);
       m.cylinder(p + Vec3(0, base + tierH * 0.55f, 0), rad * 0.47f, 0.0f, tierH * 0.45f + 0.02f,
-                 7, true, start);
+                 7, false, start);
     }
   }
 }
 
-// A dune, hill or snow drift: a wide, low, faceted dome.
+// A hill or snow drift: a wide, low, faceted dome.
 void dome(MeshBuilder& m, const Vec3& p, const Vec3& radii, const Vec3& color, ContentRandom& r) {
   m.color = vary(color, 0.04f, r);
   m.sphere(p - Vec3(0, radii.y * 0.35f, 0), radii, 1, 0.12f,
            static_cast<unsigned>(r.next() * 1000.0f));
 }
 
+// A sand dune: a long ridge with a gentle windward side and a steep slip face, its crest
+// bowed into a crescent, tapering to nothing at both ends.
+void dune(MeshBuilder& m, const Vec3& p, float length, float width, float height,
+          const Vec3& color, ContentRandom& r) {
+  constexpr int Sections = 7;
+  constexpr int Profile = 5;
+  // Cross-section in (z across, y up) as fractions: windward foot, windward flank, crest,
+  // slip face, lee foot.
+  const float pz[Profile] = {-1.0f, -0.45f, 0.25f, 0.55f, 0.8f};
+  const float py[Profile] = {0.0f, 0.55f, 1.0f, 0.35f, 0.0f};
+  const float bow = r.range(-0.35f, 0.35f) * width;
+  Vec3 pts[Sections][Profile];
+  for (int i = 0; i < Sections; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(Sections - 1);
+    const float lift = std::sin(Pi * t) * r.range(0.85f, 1.1f);
+    const float x = (t - 0.5f) * length;
+    const float zShift = bow * (1.0f - (2.0f * t - 1.0f) * (2.0f * t - 1.0f));
+    for (int k = 0; k < Profile; ++k) {
+      const float y = (k == 0 || k == Profile - 1) ? 0.0f : py[k] * height * lift;
+      pts[i][k] = p + Vec3(x, y - 0.05f, zShift + pz[k] * width * (0.35f + 0.65f * lift));
+    }
+  }
+  const Vec3 inside = p + Vec3(0, -height, 0);
+  for (int i = 0; i + 1 < Sections; ++i)
+    for (int k = 0; k + 1 < Profile; ++k) {
+      m.color = vary(color, 0.035f, r);
+      m.quadOutward(pts[i][k], pts[i + 1][k], pts[i + 1][k + 1], pts[i][k + 1], inside);
+    }
+}
+
+// A mountain: rings of jittered corners narrowing to a summit; faces above the snow line
+// are snow. Far landmarks keep part of their colour through the fog (haze).
 void peak(MeshBuilder& m, const Vec3& p, float radius, float height, const Vec3& rockColor,
-          const Vec3& snowColor, ContentRandom& r) {
-  const int sides = 6 + static_cast<int>(r.next() * 3.0f);
+          const Vec3& snowColor, float snowLine, ContentRandom& r) {
+  constexpr int Rings = 4;
+  const int sides = 7 + static_cast<int>(r.next() * 3.0f);
+  const float heights[Rings] = {0.0f, 0.38f, 0.7f, 0.9f};
+  const float radii[Rings] = {1.0f, 0.6f, 0.3f, 0.1f};
+  Vec3 ring[Rings][10];
   const float start = r.range(0.0f, Tau);
-  m.color = vary(rockColor, 0.06f, r);
-  m.cylinder(p, radius, radius * 0.36f, height * 0.64f, sides, false, start);
-  m.color = snowColor;
-  m.cylinder(p + Vec3(0, height * 0.64f, 0), radius * 0.36f, 0.0f, height * 0.36f, sides, false,
-             start);
+  for (int k = 0; k < Rings; ++k)
+    for (int i = 0; i < sides; ++i) {
+      const float a = start + Tau * (static_cast<float>(i) + r.range(-0.25f, 0.25f)) /
+                                  static_cast<float>(sides);
+      const float rr = radius * radii[k] * r.range(0.8f, 1.15f);
+      ring[k][i] = p + Vec3(std::cos(a) * rr, height * heights[k] * r.range(0.92f, 1.08f),
+                            std::sin(a) * rr);
+      if (k == 0) ring[k][i].y = p.y;
+    }
+  const Vec3 apex = p + Vec3(r.range(-0.05f, 0.05f) * radius, height, r.range(-0.05f, 0.05f) * radius);
+  const Vec3 inside = p + Vec3(0, height * 0.3f, 0);
+  m.haze = 110;
+  auto face = [&](const Vec3& a, const Vec3& b, const Vec3& c) {
+    const float y = (a.y + b.y + c.y) / 3.0f - p.y;
+    m.color = y > height * snowLine ? snowColor : vary(rockColor, 0.07f, r);
+    m.triangleOutward(a, b, c, inside);
+  };
+  for (int k = 0; k + 1 < Rings; ++k)
+    for (int i = 0; i < sides; ++i) {
+      const int j = (i + 1) % sides;
+      face(ring[k][i], ring[k][j], ring[k + 1][j]);
+      face(ring[k][i], ring[k + 1][j], ring[k + 1][i]);
+    }
+  for (int i = 0; i < sides; ++i) face(ring[Rings - 1][i], ring[Rings - 1][(i + 1) % sides], apex);
+  m.haze = 0;
 }
 
 void mesa(MeshBuilder& m, const Vec3& p, float radius, float height, ContentRandom& r) {
@@ -350,12 +452,14 @@ void mesa(MeshBuilder& m, const Vec3& p, float radius, float height, ContentRand
   // Extrude along y: build in xy and turn the extrusion axis up.
   m.transform = glm::translate(Mat4(1.0f), p) *
                 glm::rotate(Mat4(1.0f), -Pi * 0.5f, Vec3(1, 0, 0));
+  m.haze = 150;
   m.color = vary(rgb(196, 118, 78), 0.06f, r);
   m.extrude(outline, 9, 0.0f, height * 0.55f);
   for (Vec2& v : outline) v *= 0.86f;
   m.color = vary(rgb(214, 146, 96), 0.05f, r);
   m.extrude(outline, 9, height * 0.55f, height);
   m.transform = saved;
+  m.haze = 0;
 }
 
 // Distance from the lane for a prop: most stand close, a few far out.
@@ -364,7 +468,7 @@ float sideDistance(ContentRandom& r, float nearest, float farthest) {
   return nearest + (farthest - nearest) * u * u;
 }
 
-void buildProps(Chunks& chunks, const Environment& env, const Track& t) {
+void buildProps(Chunks& chunks, Chunks& landmarks, const Environment& env, const Track& t) {
   ContentRandom r(env.scenerySeed == 0 ? 1u : env.scenerySeed);
   const std::string& theme = env.theme;
   const bool desert = theme == "desert";
@@ -379,12 +483,14 @@ void buildProps(Chunks& chunks, const Environment& env, const Track& t) {
     return d;
   };
   Vec3 p;
-  // Near props along both sides.
+  // Near props along both sides, each kept clear of the lane by its own reach too.
+  constexpr float CactusReach = 2.2f, RockReach = 2.5f, ShrubReach = 1.2f, PineReach = 4.2f;
   const int nearCount = 260;
   for (int i = 0; i < nearCount; ++i) {
-    place(SceneryClearance, 160.0f, p);
     const float pick = r.next();
     if (desert) {
+      const float reach = pick < 0.45f ? CactusReach : pick < 0.75f ? RockReach : ShrubReach;
+      place(SceneryClearance + reach, 160.0f, p);
       if (pick < 0.45f)
         cactus(chunks.at(p.x, p.z, Vec3(1)), p, r);
       else if (pick < 0.75f)
@@ -392,28 +498,32 @@ void buildProps(Chunks& chunks, const Environment& env, const Track& t) {
       else
         shrub(chunks.at(p.x, p.z, Vec3(1)), p, rgb(150, 140, 80), r);
     } else if (mountain) {
+      const float reach = pick < 0.6f ? PineReach : pick < 0.85f ? RockReach : ShrubReach;
+      place(SceneryClearance + reach, 160.0f, p);
       if (pick < 0.6f)
         pine(chunks.at(p.x, p.z, Vec3(1)), p, false, r);
       else if (pick < 0.85f)
-        rock(chunks.at(p.x, p.z, Vec3(1)), p, r.range(0.6f, 2.2f), rgb(128, 130, 134), r);
+        rock(chunks.at(p.x, p.z, Vec3(1)), p, r.range(0.6f, 1.9f), rgb(128, 130, 134), r);
       else
         shrub(chunks.at(p.x, p.z, Vec3(1)), p, rgb(70, 130, 56), r);
     } else {
+      place(SceneryClearance + (pick < 0.65f ? PineReach : RockReach), 160.0f, p);
       if (pick < 0.65f)
         pine(chunks.at(p.x, p.z, Vec3(1)), p, true, r);
       else
-        rock(chunks.at(p.x, p.z, Vec3(1)), p, r.range(0.6f, 2.0f), rgb(170, 206, 232), r);
+        rock(chunks.at(p.x, p.z, Vec3(1)), p, r.range(0.6f, 1.9f), rgb(170, 206, 232), r);
     }
   }
   // Groves of trees a little further out on the mountain and snow tracks.
   if (mountain || snow) {
+    const float keep = SceneryClearance + PineReach;
     for (int g = 0; g < 26; ++g) {
       Vec3 c;
       place(30.0f, 260.0f, c);
       const int n = 5 + static_cast<int>(r.next() * 8.0f);
       for (int i = 0; i < n; ++i) {
         Vec3 q = c + Vec3(r.range(-14.0f, 14.0f), 0, r.range(-14.0f, 14.0f));
-        if (q.x > t.minX - SceneryClearance && q.x < t.maxX + SceneryClearance) continue;
+        if (q.x > t.minX - keep && q.x < t.maxX + keep) continue;
         pine(chunks.at(q.x, q.z, Vec3(1)), q, snow, r);
       }
     }
@@ -424,29 +534,47 @@ void buildProps(Chunks& chunks, const Environment& env, const Track& t) {
     const float size = 1.0f + d / 200.0f;
     Vec3 radii{r.range(25.0f, 45.0f) * size, r.range(5.0f, 11.0f) * size,
                r.range(18.0f, 34.0f) * size};
-    // Keep the dome's near edge away from the lane.
-    const float edge = p.x < t.minX ? t.minX - SceneryClearance - radii.x
-                                    : t.maxX + SceneryClearance + radii.x;
+    // Keep the near edge (the corners may stand out by the jitter) away from the lane.
+    const float reach = radii.x * 1.15f;
+    const float edge = p.x < t.minX ? t.minX - SceneryClearance - reach
+                                    : t.maxX + SceneryClearance + reach;
     p.x = p.x < t.minX ? std::min(p.x, edge) : std::max(p.x, edge);
-    const Vec3 color = desert ? rgb(232, 196, 132) : mountain ? rgb(96, 150, 70) : rgb(240, 244, 250);
+    if (desert) {
+      dune(chunks.at(p.x, p.z, Vec3(1)), p, radii.x * 2.0f, radii.z, radii.y * 0.9f,
+           rgb(234, 198, 134), r);
+      continue;
+    }
+    const Vec3 color = mountain ? rgb(96, 150, 70) : rgb(240, 244, 250);
     dome(chunks.at(p.x, p.z, color), p, radii, color, r);
   }
-  // The horizon: mesas in the desert, peaks elsewhere, on both sides and ahead.
-  const int far = desert ? 16 : 22;
+  // The horizon: mesas in the desert, mountain ranges elsewhere, on both sides and ahead.
+  const int far = desert ? 16 : 18;
   for (int i = 0; i < far; ++i) {
     Vec3 q;
-    if (i < far / 4) {
-      q = {t.midX() + r.range(-500.0f, 500.0f), 0.0f, t.farZ - r.range(280.0f, 520.0f)};
+    if (i < far / 3) {
+      q = {t.midX() + r.range(-700.0f, 700.0f), 0.0f, t.farZ - r.range(450.0f, 800.0f)};
     } else {
-      place(280.0f, 600.0f, q);
+      place(430.0f, 800.0f, q);
     }
     if (desert) {
-      mesa(chunks.at(q.x, q.z, Vec3(1)), q, r.range(35.0f, 80.0f), r.range(35.0f, 80.0f), r);
-    } else {
-      const Vec3 rockColor = mountain ? rgb(118, 124, 140) : rgb(150, 164, 188);
-      const float h = r.range(140.0f, 280.0f);
-      peak(chunks.at(q.x, q.z, Vec3(1)), q, h * r.range(0.7f, 1.0f), h, rockColor,
-           Vec3(0.97f, 0.98f, 1.0f), r);
+      mesa(landmarks.at(q.x, q.z, Vec3(1)), q, r.range(50.0f, 110.0f), r.range(45.0f, 100.0f), r);
+      continue;
+    }
+    // A range: a main summit with lower shoulders beside it.
+    const Vec3 rockColor = mountain ? rgb(112, 118, 136) : rgb(140, 154, 180);
+    const Vec3 snowColor{0.97f, 0.98f, 1.0f};
+    const float h = r.range(150.0f, 260.0f);
+    const float line = mountain ? r.range(0.62f, 0.72f) : r.range(0.4f, 0.5f);
+    peak(landmarks.at(q.x, q.z, Vec3(1)), q, h * r.range(0.85f, 1.1f), h, rockColor, snowColor, line, r);
+    for (int k = 0; k < 2; ++k) {
+      const float side = k == 0 ? -1.0f : 1.0f;
+      Vec3 s2 = q + Vec3(side * h * r.range(0.6f, 0.9f), 0.0f, r.range(-0.4f, 0.4f) * h);
+      const float h2 = h * r.range(0.45f, 0.7f);
+      const float radius2 = h2 * r.range(0.9f, 1.2f);
+      // A shoulder never reaches toward the lane: its foot stays well out.
+      const float keep = radius2 * 1.2f + 60.0f;
+      if (s2.x > t.minX - keep && s2.x < t.maxX + keep) continue;
+      peak(landmarks.at(s2.x, s2.z, Vec3(1)), s2, radius2, h2, rockColor, snowColor, line, r);
     }
   }
 }
@@ -457,17 +585,42 @@ ThemePalette themePalette(const std::string& theme) {
   if (theme == "desert")
     return {rgb(240, 210, 150), rgb(226, 190, 128), rgb(206, 142, 92), rgb(168, 110, 70)};
   if (theme == "mountain")
-    return {rgb(112, 170, 78), rgb(92, 148, 66), rgb(176, 142, 104), rgb(140, 110, 82)};
+    return {rgb(112, 170, 78), rgb(92, 148, 66), rgb(184, 138, 96), rgb(140, 104, 74)};
   if (theme == "snow")
-    return {rgb(246, 248, 252), rgb(226, 234, 246), rgb(212, 198, 186), rgb(160, 140, 124)};
+    return {rgb(246, 248, 252), rgb(226, 234, 246), rgb(204, 182, 156), rgb(150, 122, 98)};
   return {rgb(120, 170, 90), rgb(110, 160, 84), rgb(190, 160, 120), rgb(150, 120, 90)};
+}
+
+bool sceneryTrackUsable(const Environment& env, std::string* reason) {
+  if (!env.hasTrack) return true;
+  const float values[] = {env.laneMinX, env.laneMaxX, env.startZ, env.finishZ, env.runTargetZ};
+  for (float v : values)
+    if (!std::isfinite(v)) {
+      if (reason) *reason = "a lane bound or track end is not a finite number";
+      return false;
+    }
+  const float width = std::abs(env.laneMaxX - env.laneMinX);
+  const float length = std::max({env.startZ, env.finishZ, env.runTargetZ}) -
+                       std::min({env.startZ, env.finishZ, env.runTargetZ});
+  if (width < 1.0f || width > MaxLaneWidth) {
+    if (reason) *reason = "the lane is " + std::to_string(width) + " m wide (1 to " +
+                          std::to_string(static_cast<int>(MaxLaneWidth)) + " m is drawn)";
+    return false;
+  }
+  if (length > MaxTrackLength) {
+    if (reason) *reason = "the track is " + std::to_string(length) + " m long (up to " +
+                          std::to_string(static_cast<int>(MaxTrackLength)) + " m is drawn)";
+    return false;
+  }
+  return true;
 }
 
 void buildTrackScenery(const Environment& env, SceneryMesh& out) {
   out.clear();
-  Chunks chunks;
+  Chunks chunks, landmarks;
   Track t{};
-  if (env.hasTrack) {
+  const bool track = env.hasTrack && sceneryTrackUsable(env, nullptr);
+  if (track) {
     t.minX = std::min(env.laneMinX, env.laneMaxX);
     t.maxX = std::max(env.laneMinX, env.laneMaxX);
     t.startZ = env.startZ;
@@ -482,14 +635,15 @@ void buildTrackScenery(const Environment& env, SceneryMesh& out) {
     t = {-10.0f, 10.0f, 0.0f, 0.0f, 0.0f, 100.0f, -100.0f};
   }
   const ThemePalette pal = themePalette(env.theme);
-  buildGround(chunks, t, pal, env.hasTrack);
-  if (env.hasTrack) {
+  buildGround(chunks, t, pal, track);
+  if (track) {
     buildFences(chunks, t);
     buildGate(chunks, t, t.startZ - 3.0f, "START", false);
     buildGate(chunks, t, t.finishZ, "FINISH", true);
-    buildProps(chunks, env, t);
+    buildProps(chunks, landmarks, env, t);
   }
-  chunks.flatten(out);
+  chunks.flatten(out, false);
+  landmarks.flatten(out, true);
 }
 
 } // namespace gallop::render

@@ -13,9 +13,10 @@
 namespace gallop::render {
 
 struct SceneryChunk {
-  size_t first = 0; // first vertex
-  size_t count = 0; // vertices
+  size_t first = 0;      // first vertex
+  size_t count = 0;      // vertices
   Bounds bounds;
+  bool landmark = false; // distant peaks and mesas, drawn beyond the camera's far plane
 };
 
 struct SceneryMesh {
@@ -40,8 +41,18 @@ ThemePalette themePalette(const std::string& theme);
 // obstacle or a horse.
 inline constexpr float SceneryClearance = 9.0f;
 
+// Tracks wider or longer than this are not dressed (only a plain ground is drawn), so a
+// mistyped bound cannot make the scenery endless.
+inline constexpr float MaxLaneWidth = 400.0f;   // metres
+inline constexpr float MaxTrackLength = 6000.0f; // metres
+
+// True when a track environment can be dressed; otherwise false with the reason (a
+// non-finite bound, a lane narrower than 1 m or too wide, a track too long). An
+// environment without a track is always usable.
+bool sceneryTrackUsable(const Environment& env, std::string* reason);
+
 // Builds the scenery for a track environment into `out` (cleared first). Without a track
-// (env.hasTrack false) only a plain ground is built.
+// (env.hasTrack false), or with one that is not usable, only a plain ground is built.
 void buildTrackScenery(const Environment& env, SceneryMesh& out);
 
 } // namespace gallop::render

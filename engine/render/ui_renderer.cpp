@@ -305,7 +305,7 @@ void UiRenderer::text(const UiDrawCommand& c) {
       const uint32_t cp = decodeUtf8(c.text, i);
       const Font::Glyph* g = font_.glyph(cp, px, c.bold, atlas_);
       if (!g) continue;
-      if (g->w > 0) placed_.push_back({g, pen + static_cast<float>(g->ox), y + static_cast<float>(g->oy)});
+      if (g->w > 0) placed_.push_back({g, cp, pen, y});
       pen += g->advance;
       if (c.caret && caretX < 0.0f && caretByte <= i) {
         caretX = pen;
@@ -318,23 +318,22 @@ void UiRenderer::text(const UiDrawCommand& c) {
     }
   }
   const float texel = 1.0f / static_cast<float>(UiAtlas::Size);
-  auto emit = [&](const Placed& p, float dx, float dy, const Vec4& color) {
-    const Font::Glyph& g = *p.glyph;
-    const float x0 = p.x + dx, y0 = p.y + dy;
+  auto emit = [&](const Font::Glyph& g, float penX, float lineTop, const Vec4& color) {
+    const float x0 = penX + static_cast<float>(g.ox), y0 = lineTop + static_cast<float>(g.oy);
     const float w = static_cast<float>(g.w), h = static_cast<float>(g.h);
     quad(x0, y0, x0 + w, y0 + h, static_cast<float>(g.x) * texel, static_cast<float>(g.y) * texel,
          static_cast<float>(g.x + g.w) * texel, static_cast<float>(g.y + g.h) * texel, x0 + w * 0.5f,
          y0 + h * 0.5f, w * 0.5f, h * 0.5f, color, 0.0f, 2.0f, 0.0f, 1.0f);
   };
   if (c.outline.a > 0.0f) {
-    // The outline goes under every letter: eight offset copies, then the letters.
-    const float o = std::max(1.0f, std::round(static_cast<float>(px) / 16.0f));
-    const float d = std::round(o * 0.7071f);
-    const float offsets[8][2] = {{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-d, -d}, {d, -d}, {-d, d}, {d, d}};
+    // The outlines go under every letter, so a neighbour's outline never covers a letter.
+    const int o = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)), 1,
+                             Font::MaxOutline);
     for (const Placed& p : placed_)
-      for (const auto& off : offsets) emit(p, off[0], off[1], c.outline);
+      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, c.bold, atlas_, o); g && g->w > 0)
+        emit(*g, p.penX, p.y, c.outline);
   }
-  for (const Placed& p : placed_) emit(p, 0, 0, c.color);
+  for (const Placed& p : placed_) emit(*p.glyph, p.penX, p.y, c.color);
   if (c.caret && caretX >= 0.0f) {
     const float w = std::max(1.0f, std::round(static_cast<float>(px) / 12.0f));
     const float h = m.lineSkip * 0.9f;

@@ -72,7 +72,8 @@ private:
   std::vector<TextLine> lines_;
   struct Placed {
     const Font::Glyph* glyph;
-    float x, y;
+    uint32_t codepoint;
+    float penX, y; // pen position and line top
   };
   std::vector<Placed> placed_;
 };

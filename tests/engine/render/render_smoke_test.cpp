@@ -183,6 +183,7 @@ TEST_F(RenderSmoke, TextAndSpritesDrawTintedWhereTheDrawListSays) {
   e.scenes.setActive(std::move(scene));
   std::vector<uint8_t> px;
   offscreen.renderFrame(e, px); // clears to black
+  ASSERT_LT(at(px, 5, 5).r, 30);
 
   UiDrawList list;
   UiDrawCommand text;
@@ -206,8 +207,7 @@ TEST_F(RenderSmoke, TextAndSpritesDrawTintedWhereTheDrawListSays) {
   half.fillAmount = 0.5f;
   half.color = {1, 0, 1, 1};
   list.commands.push_back(half);
-  offscreen.renderer().renderUi(list, Width, Height);
-  readPixels(Width, Height, px);
+  offscreen.renderUi(list, px);
 
   // Yellow letters in the middle of the centred text box, dark at its corners.
   int yellow = 0;
