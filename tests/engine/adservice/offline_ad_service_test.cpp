@@ -1,3 +1,4 @@
+#include "tests/wait_for.h"
 #include "engine/adservice/offline_ad_service.h"
 
 #include "engine/core/engine.h"
@@ -19,15 +20,7 @@ namespace {
 
 constexpr float Dt = 1.0f / 60.0f;
 
-// Polls until `done` holds, for at most 5 s of real time (loads take 50 to 200 ms).
-template <class P> bool waitFor(P done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using gallop::testing::waitFor; // loads take 50 to 200 ms
 
 // Records events from any thread, with the threads they came on. Handlers hold it by
 // shared_ptr, so it outlives every event.

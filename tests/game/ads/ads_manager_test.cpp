@@ -1,3 +1,4 @@
+#include "tests/wait_for.h"
 #include "game/ads/ads.h"
 #include "game/ads/ads_manager.h"
 
@@ -23,15 +24,7 @@ namespace {
 
 constexpr float Dt = 1.0f / 60.0f;
 
-// Polls until `done` holds, for at most 5 s of real time (loads take 50 to 200 ms).
-template <class P> bool waitFor(P done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using gallop::testing::waitFor; // loads take 50 to 200 ms
 
 // Every log line with the thread it was written on.
 class ThreadLog {
