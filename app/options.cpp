@@ -12,10 +12,13 @@ int parseOptions(int argc, char** argv, Options& o) {
   std::uint64_t seed = 0;
   cli.add_option("--scene", o.scene, "scene to start, by name or build index (default: 0)");
   cli.add_flag("--headless", o.headless, "no window or audio device; fixed time step");
-  cli.add_option("--fps", o.fps, "fixed steps per second when headless")->check(CLI::Range(1, 1000));
+  cli.add_option("--fps", o.fps, "fixed steps per second when headless")
+      ->check(CLI::Range(1, 1000));
   cli.add_flag("--autopilot", o.autopilot, "a bot plays the player's horse");
-  cli.add_option("--seconds", o.seconds, "stop after this many seconds")->check(CLI::Range(0.0, 1e7));
-  cli.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::Range(0L, 1000000000L));
+  cli.add_option("--seconds", o.seconds, "stop after this many seconds")
+      ->check(CLI::Range(0.0, 1e7));
+  cli.add_option("--frames", o.frames, "stop after this many frames")
+      ->check(CLI::Range(0L, 1000000000L));
   auto* seedOpt = cli.add_option("--seed", seed, "seed for the random source (replayable runs)");
   cli.add_option("--prefs", o.prefsPath, "preferences file (default: per-user data folder)");
   cli.add_option("--report", o.reportPath, "write a JSON report at exit to PATH, or - for stdout");

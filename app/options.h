@@ -13,22 +13,22 @@ namespace gallop::app {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  std::string scene;              // --scene NAME|INDEX; empty: build index 0
-  bool headless = false;          // --headless: no window or audio, fixed step
-  int fps = 60;                   // --fps: fixed steps per second when headless
-  bool autopilot = false;         // --autopilot: a bot plays the player's horse
-  double seconds = -1;            // --seconds: stop after this much time (-1: none)
-  long frames = -1;               // --frames: stop after this many frames (-1: none)
+  std::string scene;                 // --scene NAME|INDEX; empty: build index 0
+  bool headless = false;             // --headless: no window or audio, fixed step
+  int fps = 60;                      // --fps: fixed steps per second when headless
+  bool autopilot = false;            // --autopilot: a bot plays the player's horse
+  double seconds = -1;               // --seconds: stop after this much time (-1: none)
+  long frames = -1;                  // --frames: stop after this many frames (-1: none)
   std::optional<std::uint64_t> seed; // --seed: seeds the random source
-  std::string prefsPath;          // --prefs: the preferences file
-  std::string reportPath;         // --report: JSON report at exit ("-" for stdout)
-  std::string screenshotPath;     // --screenshot: PNG path
-  double screenshotAt = 0;        // --screenshot-at: seconds after start
-  std::string settingsPath;       // --settings: JSON settings file
-  int width = 1280;               // --width: window width in pixels
-  int height = 720;               // --height: window height in pixels
-  bool fullscreen = false;        // --fullscreen
-  Settings settings;              // read from the settings file
+  std::string prefsPath;             // --prefs: the preferences file
+  std::string reportPath;            // --report: JSON report at exit ("-" for stdout)
+  std::string screenshotPath;        // --screenshot: PNG path
+  double screenshotAt = 0;           // --screenshot-at: seconds after start
+  std::string settingsPath;          // --settings: JSON settings file
+  int width = 1280;                  // --width: window width in pixels
+  int height = 720;                  // --height: window height in pixels
+  bool fullscreen = false;           // --fullscreen
+  Settings settings;                 // read from the settings file
 };
 
 // Parses the command line and the settings file. Returns -1 to go on, or an exit code:

@@ -133,7 +133,8 @@ json buildReport(Engine& e, const RunInfo& info) {
   r["placed"] = placed;
 
   json tags = json::object();
-  for (const std::string& t : scene.tags()) tags[t] = scene.countWithTag(t);
+  for (const std::string& t : scene.tags())
+    tags[t] = scene.countWithTag(t);
   r["tags"] = tags;
   r["texts"] = texts;
 
@@ -147,12 +148,10 @@ json buildReport(Engine& e, const RunInfo& info) {
   r["prefs"] = {{"ints", ints}, {"strings", strings}};
 
   if (info.hasRender) {
-    r["render"] = {{"frames", info.render.frames},
-                   {"frame_ms_median", info.render.medianMs()},
-                   {"frame_ms_p99", info.render.p99Ms()},
-                   {"first_frame_ms", info.render.firstFrameMs},
-                   {"gl_renderer", info.render.glRenderer},
-                   {"gl_version", info.render.glVersion}};
+    r["render"] = {
+        {"frames", info.render.frames},          {"frame_ms_median", info.render.medianMs()},
+        {"frame_ms_p99", info.render.p99Ms()},   {"first_frame_ms", info.render.firstFrameMs},
+        {"gl_renderer", info.render.glRenderer}, {"gl_version", info.render.glVersion}};
   } else {
     r["render"] = nullptr;
   }

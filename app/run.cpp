@@ -61,8 +61,8 @@ int run(const Options& o, Clock::time_point launch) {
   if (o.seed)
     engine.random.seed(*o.seed);
   else
-    engine.random.seed(static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    engine.random.seed(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 
   AdSettings ads;
   ads.bannerUnit = o.settings.bannerUnit;

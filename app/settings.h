@@ -15,7 +15,7 @@ struct Settings {
   std::string interstitialUnit;   // production interstitial unit identifier
   std::string rewardedUnit;       // production rewarded unit identifier
   std::string moreGamesUrl = "https://example.org/gallop/more-games"; // publisher's page
-  std::string font;               // path of a TTF font to use instead of DejaVu Sans
+  std::string font; // path of a TTF font to use instead of DejaVu Sans
 };
 
 // The default file: $XDG_CONFIG_HOME/gallop/settings.json (or ~/.config/...).

@@ -91,7 +91,8 @@ void buildMainMenu(Scene& scene, const SceneConfig&) {
   music.loop = true;
   music.volume = 0.45f;
   listener.setActive(true);
-  if (engine().prefs().getInt(game::keys::Music, game::keys::MusicDefault) != 1) music.setEnabled(false);
+  if (engine().prefs().getInt(game::keys::Music, game::keys::MusicDefault) != 1)
+    music.setEnabled(false);
 
   SceneObject& canvas = makeCanvas(scene, "Canvas");
   label(canvas, "Title", at({0.5f, 0}, {0, 90}, {900, 120}), "GALLOP", 104, pal::White,
@@ -104,14 +105,15 @@ void buildMainMenu(Scene& scene, const SceneConfig&) {
     const char* title;
     const char* hint;
     Vec4 color;
-  } entries[] = {{"sand", "DESERT", "Always open", {0.93f, 0.68f, 0.3f, 1}},
-                 {"mountain", "MOUNTAIN", "Finish the desert 3rd or better", {0.35f, 0.65f, 0.4f, 1}},
-                 {"snow", "SNOW", "Finish the mountain 2nd or better", {0.55f, 0.75f, 0.95f, 1}}};
+  } entries[] = {
+      {"sand", "DESERT", "Always open", {0.93f, 0.68f, 0.3f, 1}},
+      {"mountain", "MOUNTAIN", "Finish the desert 3rd or better", {0.35f, 0.65f, 0.4f, 1}},
+      {"snow", "SNOW", "Finish the mountain 2nd or better", {0.55f, 0.75f, 0.95f, 1}}};
   for (int i = 0; i < 3; ++i) {
     const Entry& en = entries[i];
     float x = (static_cast<float>(i) - 1.0f) * 360.0f;
-    SceneObject& card = panel(canvas, std::string("Card_") + en.scene, at({0.5f, 0.5f}, {x, 90}, {320, 360}),
-                              pal::Panel, 26.0f);
+    SceneObject& card = panel(canvas, std::string("Card_") + en.scene,
+                              at({0.5f, 0.5f}, {x, 90}, {320, 360}), pal::Panel, 26.0f);
     std::string sceneName = en.scene;
     Button& b = button(card, std::string("Button_") + en.scene, at({0.5f, 0}, {0, 120}, {260, 170}),
                        en.title, "", en.color, [sceneName] { engine().scenes.load(sceneName); });

@@ -3,8 +3,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/input/touch_controls.h"
 #include "engine/ui/button.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/race/game_manager.h"
@@ -55,29 +55,34 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   labels.add<RectTransform>().stretch();
   button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "", "pause", pal::PanelLight,
          call(&GameManager::Button_Paused));
-  button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP", "arrow_up",
-         pal::Accent, call(&GameManager::Button_Jump));
+  button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP", "arrow_up", pal::Accent,
+         call(&GameManager::Button_Jump));
   Button& zoom = button(game, "Button_Zoom", at({1, 1}, {-300, -86}, {112, 112}), "", "",
                         pal::PanelLight, call(&GameManager::Button_Zoom));
-  Image& plus = image(zoom.object(), "ImagePlus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "plus", pal::White);
-  Image& minus = image(zoom.object(), "ImageMinus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "minus", pal::White);
+  Image& plus =
+      image(zoom.object(), "ImagePlus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "plus", pal::White);
+  Image& minus =
+      image(zoom.object(), "ImageMinus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "minus", pal::White);
   plus.raycastTarget = false;
   minus.raycastTarget = false;
   minus.object().setActive(false);
 
-  SceneObject& speed = panel(game, "SpeedImage", at({0.5f, 0}, {0, 64}, {210, 84}), pal::Accent, 42.0f);
+  SceneObject& speed =
+      panel(game, "SpeedImage", at({0.5f, 0}, {0, 64}, {210, 84}), pal::Accent, 42.0f);
   image(speed, "Bolt", at({0, 0.5f}, {46, 0}, {56, 56}), "bolt", {0.25f, 0.12f, 0.0f, 1.0f});
   Text& speedText = label(speed, "SpeedImageText", at({0.5f, 0.5f}, {28, 0}, {120, 70}), "0x", 46,
                           {0.2f, 0.1f, 0.0f, 1.0f}, Text::Align::Center, true);
   speed.setActive(false);
 
   // --- the live rank board, top-left, and the name labels over the horses ----------------
-  SceneObject& ranks = panel(game, "RankBoard", at({0, 0}, {20, 20}, {250, 262}, {0, 0}), pal::Shade, 16.0f);
+  SceneObject& ranks =
+      panel(game, "RankBoard", at({0, 0}, {20, 20}, {250, 262}, {0, 0}), pal::Shade, 16.0f);
   if (auto* img = ranks.get<Image>()) img->raycastTarget = false;
   auto& board = scene.create("RankManager").add<game::RankManager>();
   for (int k = 1; k <= 6; ++k) {
-    Text& t = label(ranks, "TextRank" + std::to_string(k), at({0, 0}, {18, 14.0f + 40.0f * static_cast<float>(k - 1)},
-                    {220, 38}, {0, 0}), "", 26, k == 1 ? pal::Accent : pal::White, Text::Align::Left, k == 1);
+    Text& t = label(ranks, "TextRank" + std::to_string(k),
+                    at({0, 0}, {18, 14.0f + 40.0f * static_cast<float>(k - 1)}, {220, 38}, {0, 0}),
+                    "", 26, k == 1 ? pal::Accent : pal::White, Text::Align::Left, k == 1);
     board.txtRanks.emplace_back(&t);
   }
   const char* horseNames[6] = {"Horse", "Horse1", "Horse2", "Horse3", "Horse4", "Horse5"};
@@ -86,8 +91,9 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
     if (!horse) continue;
     // The tracker rides on the horse under the slot number, which names it on the rank board.
     horse->addChild(std::to_string(slot)).add<game::TrackPoint>();
-    Text& name = label(labels, "Label" + std::to_string(slot), at({0, 0}, {-1000, -1000}, {220, 34}), "", 22,
-                       slot == 0 ? pal::Accent : pal::White, Text::Align::Center, true);
+    Text& name =
+        label(labels, "Label" + std::to_string(slot), at({0, 0}, {-1000, -1000}, {220, 34}), "", 22,
+              slot == 0 ? pal::Accent : pal::White, Text::Align::Center, true);
     SceneObject& anchor = horse->addChild("NameAnchor");
     anchor.add<game::PlayerNames>().PlayersLables.reset(&name);
   }
@@ -140,7 +146,8 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
     label(row, "TextPosition" + std::to_string(k), at({0, 0.5f}, {80, 0}, {380, 44}, {0, 0.5f}), "",
           28, pal::White, Text::Align::Left);
   }
-  SceneObject& stats = panel(*card, "StatsBox", at({1, 0}, {-135, 310}, {210, 300}), pal::PanelLight, 16.0f);
+  SceneObject& stats =
+      panel(*card, "StatsBox", at({1, 0}, {-135, 310}, {210, 300}), pal::PanelLight, 16.0f);
   label(stats, "TextDistance", at({0.5f, 0}, {0, 80}, {200, 110}), "", 28, pal::White,
         Text::Align::Center, true);
   label(stats, "TextBestTime", at({0.5f, 0}, {0, 210}, {200, 110}), "", 28, pal::White,
@@ -157,22 +164,27 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   Slider& bar = slider(loading, "Slider", at({0.5f, 0.5f}, {0, 40}, {640, 28}));
 
   auto& results = scene.create("Stats").add<game::Stats>();
-  std::array<Handle<Text>*, 6> places = {&results.TextPosition1, &results.TextPosition2, &results.TextPosition3,
-                                         &results.TextPosition4, &results.TextPosition5, &results.TextPosition6};
+  std::array<Handle<Text>*, 6> places = {&results.TextPosition1, &results.TextPosition2,
+                                         &results.TextPosition3, &results.TextPosition4,
+                                         &results.TextPosition5, &results.TextPosition6};
   for (int k = 1; k <= 6; ++k)
     if (SceneObject* t = card->findDescendant("TextPosition" + std::to_string(k)))
       places[static_cast<size_t>(k - 1)]->reset(t->get<Text>());
-  if (SceneObject* t = stats.findDescendant("TextDistance")) results.TextDistance.reset(t->get<Text>());
-  if (SceneObject* t = stats.findDescendant("TextBestTime")) results.TextBestTime.reset(t->get<Text>());
+  if (SceneObject* t = stats.findDescendant("TextDistance"))
+    results.TextDistance.reset(t->get<Text>());
+  if (SceneObject* t = stats.findDescendant("TextBestTime"))
+    results.TextBestTime.reset(t->get<Text>());
 
-  for (SceneObject* p : {&game, &pause, &fail, &success, &loading}) gm.MyPanels.emplace_back(p);
+  for (SceneObject* p : {&game, &pause, &fail, &success, &loading})
+    gm.MyPanels.emplace_back(p);
   gm.slider.reset(&bar);
   gm.SpeedImage.reset(&speed);
   gm.SpeedImageText.reset(&speedText);
   gm.ImagePlus.reset(&plus.object());
   gm.ImageMinus.reset(&minus.object());
   // Until the horse's first frame shows the game panel, only it is visible.
-  for (SceneObject* p : {&pause, &fail, &success, &loading}) p->setActive(false);
+  for (SceneObject* p : {&pause, &fail, &success, &loading})
+    p->setActive(false);
 }
 
 } // namespace gallop::scenes

@@ -89,7 +89,8 @@ void setEnvironment(Scene& scene, const TrackSpec& t) {
 
 void addHorseParts(SceneObject& horse) {
   auto& anim = horse.add<Animator>();
-  anim.clips = {{"horse_Idle", 2.0f, true}, {"horse_galloping", 0.6f, true}, {"horse_jump", 0.8f, false}};
+  anim.clips = {
+      {"horse_Idle", 2.0f, true}, {"horse_galloping", 0.6f, true}, {"horse_jump", 0.8f, false}};
   anim.play("horse_galloping");
   horse.add<Body>();
   auto& col = horse.add<Collider>();
@@ -132,7 +133,8 @@ SceneObject& buildPlayerHorse(Scene& scene, const TrackSpec& t) {
   model.marked = true;
   model.shadowRadius = 1.8f;
 
-  marker(scene, "PointUp", {x, game::Movement::ApexHeight, t.startZ - ApexLead}).add<game::Upcode>();
+  marker(scene, "PointUp", {x, game::Movement::ApexHeight, t.startZ - ApexLead})
+      .add<game::Upcode>();
   marker(scene, "PointDown", {x, 0.0f, t.startZ - LandingLead}).add<game::Downcode>();
   marker(scene, "Point1up", {x, game::Movement::ApexHeight, t.runTargetZ});
   marker(scene, "Point1", {x, 0.0f, t.runTargetZ});

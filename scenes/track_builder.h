@@ -12,15 +12,15 @@ namespace gallop::scenes {
 
 // The fixed geometry of one track. The track runs toward -z.
 struct TrackSpec {
-  std::string name;      // scene name: "sand", "mountain", "snow"
-  int buildIndex;        // 2, 3, 4
-  std::string theme;     // renderer theme: "desert", "mountain", "snow"
-  float laneMinX;        // lane bound with the smaller x
-  float laneMaxX;        // lane bound with the larger x
-  float startZ;          // where the horses start
-  float finishZ;         // the finish line (trigger tagged "Win")
-  float runTargetZ;      // where every run target stands
-  float length;          // the track length shown on the results board
+  std::string name;  // scene name: "sand", "mountain", "snow"
+  int buildIndex;    // 2, 3, 4
+  std::string theme; // renderer theme: "desert", "mountain", "snow"
+  float laneMinX;    // lane bound with the smaller x
+  float laneMaxX;    // lane bound with the larger x
+  float startZ;      // where the horses start
+  float finishZ;     // the finish line (trigger tagged "Win")
+  float runTargetZ;  // where every run target stands
+  float length;      // the track length shown on the results board
 };
 
 // The three tracks.

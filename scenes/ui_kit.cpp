@@ -45,7 +45,8 @@ SceneObject& makeCanvas(Scene& scene, std::string name, int sortOrder) {
   return c;
 }
 
-SceneObject& panel(SceneObject& parent, std::string name, const Box& box, Vec4 color, float radius) {
+SceneObject& panel(SceneObject& parent, std::string name, const Box& box, Vec4 color,
+                   float radius) {
   SceneObject& o = node(parent, std::move(name), box);
   auto& img = o.add<Image>();
   img.color = color;
@@ -65,10 +66,12 @@ Button& button(SceneObject& parent, std::string name, const Box& box, const std:
   const bool hasLabel = !text.empty();
   if (!sprite.empty()) {
     float iconSize = std::min(box.size.x, box.size.y) * (hasLabel ? 0.5f : 0.62f);
-    Vec2 offset = hasLabel ? (box.size.x > box.size.y * 1.6f ? Vec2(-box.size.x * 0.5f + iconSize * 0.9f, 0)
-                                                             : Vec2(0, -box.size.y * 0.14f))
-                           : Vec2(0);
-    Image& icon = image(o, "Icon", at({0.5f, 0.5f}, offset, {iconSize, iconSize}), sprite, palette::White);
+    Vec2 offset =
+        hasLabel ? (box.size.x > box.size.y * 1.6f ? Vec2(-box.size.x * 0.5f + iconSize * 0.9f, 0)
+                                                   : Vec2(0, -box.size.y * 0.14f))
+                 : Vec2(0);
+    Image& icon =
+        image(o, "Icon", at({0.5f, 0.5f}, offset, {iconSize, iconSize}), sprite, palette::White);
     icon.raycastTarget = false;
   }
   if (hasLabel) {
@@ -82,8 +85,8 @@ Button& button(SceneObject& parent, std::string name, const Box& box, const std:
   return b;
 }
 
-Text& label(SceneObject& parent, std::string name, const Box& box, const std::string& text, float size,
-            Vec4 color, Text::Align align, bool bold) {
+Text& label(SceneObject& parent, std::string name, const Box& box, const std::string& text,
+            float size, Vec4 color, Text::Align align, bool bold) {
   SceneObject& o = node(parent, std::move(name), box);
   auto& t = o.add<Text>();
   t.text = text;
@@ -95,8 +98,8 @@ Text& label(SceneObject& parent, std::string name, const Box& box, const std::st
   return t;
 }
 
-Image& image(SceneObject& parent, std::string name, const Box& box, const std::string& sprite, Vec4 color,
-             float radius) {
+Image& image(SceneObject& parent, std::string name, const Box& box, const std::string& sprite,
+             Vec4 color, float radius) {
   SceneObject& o = node(parent, std::move(name), box);
   auto& img = o.add<Image>();
   img.sprite = sprite;

@@ -104,7 +104,8 @@ void Engine::stopRoutines(Component& owner) {
 
 void Engine::runRoutines() {
   // Routines started during this pass take their next step in the next frame.
-  for (auto& e : newRoutines_) routines_.push_back(std::move(e));
+  for (auto& e : newRoutines_)
+    routines_.push_back(std::move(e));
   newRoutines_.clear();
   for (size_t i = 0; i < routines_.size(); ++i) {
     auto& e = routines_[i];

@@ -43,7 +43,8 @@ void write(LogLevel level, std::string_view message) {
     std::fprintf(stderr, "[gallop %s] %.*s\n", levelName(level), static_cast<int>(message.size()),
                  message.data());
   }
-  for (auto& [id, sink] : s.sinks) sink(level, message);
+  for (auto& [id, sink] : s.sinks)
+    sink(level, message);
 }
 
 int addSink(LogSink sink) {

@@ -33,16 +33,17 @@ void Scene::refreshOrder() {
   orderVersion_ = hierarchyVersion_;
 }
 
-Scene::Bucket* Scene::sortedBucket(
-    std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>& map,
-    std::string_view key) {
+Scene::Bucket*
+Scene::sortedBucket(std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>& map,
+                    std::string_view key) {
   auto it = map.find(key);
   if (it == map.end()) return nullptr;
   Bucket& b = it->second;
   if (b.sortedAt != hierarchyVersion_) {
     refreshOrder();
-    std::sort(b.objects.begin(), b.objects.end(),
-              [](const SceneObject* a, const SceneObject* c) { return a->preorder_ < c->preorder_; });
+    std::sort(b.objects.begin(), b.objects.end(), [](const SceneObject* a, const SceneObject* c) {
+      return a->preorder_ < c->preorder_;
+    });
     b.sortedAt = hierarchyVersion_;
   }
   return &b;
@@ -119,8 +120,10 @@ void Scene::unindex(SceneObject& o) {
   if (auto it = byName_.find(o.name()); it != byName_.end()) eraseOne(it->second.objects, &o);
   if (!o.tag().empty())
     if (auto it = byTag_.find(o.tag()); it != byTag_.end()) eraseOne(it->second.objects, &o);
-  for (auto& c : o.components()) unregisterComponent(*c);
-  for (auto& ch : o.children()) unindex(*ch);
+  for (auto& c : o.components())
+    unregisterComponent(*c);
+  for (auto& ch : o.children())
+    unindex(*ch);
 }
 
 namespace {
@@ -128,15 +131,18 @@ namespace {
 void addToIndex(Scene& s, SceneObject& o) {
   s.indexName(o, {});
   if (!o.tag().empty()) s.indexTag(o, {});
-  for (auto& c : o.components()) s.registerComponent(*c);
-  for (auto& ch : o.children()) addToIndex(s, *ch);
+  for (auto& c : o.components())
+    s.registerComponent(*c);
+  for (auto& ch : o.children())
+    addToIndex(s, *ch);
 }
 
 void collectUnawoken(SceneObject& o, std::vector<Component*>& out) {
   if (!o.activeSelf()) return;
   for (auto& c : o.components())
     if (!c->awoken_ && c->alive()) out.push_back(c.get());
-  for (auto& ch : o.children()) collectUnawoken(*ch, out);
+  for (auto& ch : o.children())
+    collectUnawoken(*ch, out);
 }
 
 void notifyDestroy(SceneObject& o) {
@@ -147,13 +153,15 @@ void notifyDestroy(SceneObject& o) {
     }
     if (c->awoken_) c->onDestroy();
   }
-  for (auto& ch : o.children()) notifyDestroy(*ch);
+  for (auto& ch : o.children())
+    notifyDestroy(*ch);
 }
 
 } // namespace
 
 std::unique_ptr<SceneObject> Scene::detachRoot(SceneObject& o) {
-  auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == &o; });
+  auto it =
+      std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == &o; });
   if (it == roots_.end()) return nullptr;
   auto owned = std::move(*it);
   roots_.erase(it);
@@ -192,14 +200,15 @@ int Scene::flushDestroyed() {
     batch_.erase(std::unique(batch_.begin(), batch_.end()), batch_.end());
     // Notify first and free afterwards, so that objects made by onDestroy handlers can
     // never take the address of one that is still to be freed.
-    for (SceneObject* o : batch_) notifyDestroy(*o);
+    for (SceneObject* o : batch_)
+      notifyDestroy(*o);
     for (SceneObject* o : batch_) {
       unindex(*o);
       if (SceneObject* p = o->parent()) {
         p->detachChild(*o);
       } else {
-        auto it = std::find_if(roots_.begin(), roots_.end(),
-                               [&](const auto& r) { return r.get() == o; });
+        auto it =
+            std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == o; });
         if (it != roots_.end()) roots_.erase(it);
       }
       hierarchyChanged();
@@ -215,8 +224,10 @@ int Scene::flushDestroyed() {
 }
 
 void Scene::clear() {
-  for (auto& r : roots_) r->markDestroyed();
-  for (auto& r : roots_) notifyDestroy(*r);
+  for (auto& r : roots_)
+    r->markDestroyed();
+  for (auto& r : roots_)
+    notifyDestroy(*r);
   roots_.clear();
   components_.clear();
   pendingAwake_.clear();

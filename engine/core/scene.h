@@ -29,12 +29,12 @@ struct Environment {
   // The track the renderer dresses (ground, track band, lane fences, start gate, finish
   // arch, themed scenery). The track runs toward -z between the two lane bounds.
   bool hasTrack = false;
-  float laneMinX = 0.0f;     // lane bound with the smaller x (the horse's right)
-  float laneMaxX = 0.0f;     // lane bound with the larger x (the horse's left)
-  float startZ = 0.0f;       // where the horses start
-  float finishZ = 0.0f;      // the finish line
-  float runTargetZ = 0.0f;   // where the horses stop
-  unsigned scenerySeed = 1;  // seed for the placement of scenery props
+  float laneMinX = 0.0f;    // lane bound with the smaller x (the horse's right)
+  float laneMaxX = 0.0f;    // lane bound with the larger x (the horse's left)
+  float startZ = 0.0f;      // where the horses start
+  float finishZ = 0.0f;     // the finish line
+  float runTargetZ = 0.0f;  // where the horses stop
+  unsigned scenerySeed = 1; // seed for the placement of scenery props
 };
 
 struct StringHash {
@@ -80,7 +80,8 @@ public:
   }
   // Calls f(object) for every object in hierarchy order (active or not).
   template <class F> void forEachObject(F&& f) const {
-    for (auto& r : roots_) visit(*r, f);
+    for (auto& r : roots_)
+      visit(*r, f);
   }
 
   // Engine internals.
@@ -103,7 +104,8 @@ public:
 private:
   template <class F> static void visit(SceneObject& o, F& f) {
     f(o);
-    for (auto& c : o.children()) visit(*c, f);
+    for (auto& c : o.children())
+      visit(*c, f);
   }
   void refreshOrder();
   struct Bucket {

@@ -132,8 +132,10 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
 void SceneObject::markDestroyed() {
   if (!token_->alive) return;
   token_->alive = false;
-  for (auto& c : components_) c->token_->alive = false;
-  for (auto& ch : children_) ch->markDestroyed();
+  for (auto& c : components_)
+    c->token_->alive = false;
+  for (auto& ch : children_)
+    ch->markDestroyed();
 }
 
 void SceneObject::sendTriggerEnter(SceneObject& other) {
@@ -169,7 +171,8 @@ void SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
 
 void SceneObject::setSceneRecursive(Scene& s) {
   scene_ = &s;
-  for (auto& ch : children_) ch->setSceneRecursive(s);
+  for (auto& ch : children_)
+    ch->setSceneRecursive(s);
 }
 
 } // namespace gallop

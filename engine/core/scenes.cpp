@@ -25,7 +25,8 @@ Scenes::~Scenes() {
 void Scenes::add(int index, std::string name, SceneBuilder builder) {
   std::erase_if(list_, [index](const Entry& e) { return e.index == index; });
   list_.push_back(Entry{index, std::move(name), std::move(builder)});
-  std::sort(list_.begin(), list_.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  std::sort(list_.begin(), list_.end(),
+            [](const Entry& a, const Entry& b) { return a.index < b.index; });
 }
 
 int Scenes::indexOf(std::string_view name) const {
@@ -137,7 +138,8 @@ void Scenes::keepAcrossLoads(SceneObject& root) {
             persistent_->pendingAwake_.end())
       persistent_->pendingAwake_.push_back(c);
   // They no longer wake with the scene they left.
-  for (Component* c : persistent_->components()) std::erase(from.pendingAwake_, c);
+  for (Component* c : persistent_->components())
+    std::erase(from.pendingAwake_, c);
 }
 
 void Scenes::stepLoads() {

@@ -89,8 +89,8 @@ void Physics::step(Scene& active, Scene* persistent) {
       e.collider->worldBounds(e.lo, e.hi);
       e.bodyRank = SIZE_MAX;
       if (Body* ob = e.object->get<Body>(); ob && ob->isActiveAndEnabled())
-        e.bodyRank = static_cast<size_t>(std::find(bodies_.begin(), bodies_.end(), ob) -
-                                         bodies_.begin());
+        e.bodyRank =
+            static_cast<size_t>(std::find(bodies_.begin(), bodies_.end(), ob) - bodies_.begin());
     }
   }
 

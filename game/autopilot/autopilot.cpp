@@ -29,7 +29,8 @@ void Autopilot::jumpProfile(const Vec3& horse, const Vec3& apex, const Vec3& lan
     for (int guard = 0; guard < 100000 && distance(p, target) >= Reach; ++guard) {
       Vec3 next = moveTowards(p, target, step * 0.25f);
       // Record one sample per `step` of forward progress.
-      while (horse.z - next.z >= static_cast<float>(out.size()) * step) out.push_back(next.y);
+      while (horse.z - next.z >= static_cast<float>(out.size()) * step)
+        out.push_back(next.y);
       p = next;
     }
   };
@@ -106,8 +107,8 @@ void Autopilot::lateUpdate() {
       // Tomorrow's take-off point: one more frame of galloping.
       float stepLen = horse->speed * std::max(engine().time.deltaTime, 1.0f / 120.0f);
       Vec3 later = pos - Vec3(0, 0, stepLen);
-      jumpProfile(later, apex->position() - Vec3(0, 0, stepLen), landing->position() - Vec3(0, 0, stepLen),
-                  ProfileStep, laterProfile_);
+      jumpProfile(later, apex->position() - Vec3(0, 0, stepLen),
+                  landing->position() - Vec3(0, 0, stepLen), ProfileStep, laterProfile_);
       std::swap(profile_, laterProfile_);
       bool laterToo = jumpClears(later, bodyBottom, halfLength, next.lo, next.hi);
       std::swap(profile_, laterProfile_);

@@ -18,9 +18,9 @@ namespace gallop::game {
 
 class Autopilot : public ComponentOf<Autopilot> {
 public:
-  float lookAhead = 90.0f;   // metres ahead that obstacles and boosters are considered
-  float sideMargin = 0.6f;   // extra clearance kept beside an obstacle's edge, metres
-  int buttonPresses = 0;     // buttons pressed so far (for tests and reports)
+  float lookAhead = 90.0f; // metres ahead that obstacles and boosters are considered
+  float sideMargin = 0.6f; // extra clearance kept beside an obstacle's edge, metres
+  int buttonPresses = 0;   // buttons pressed so far (for tests and reports)
 
   void lateUpdate() override;
 

@@ -22,7 +22,8 @@ void RaceKeys::update() {
   if (in.textInputWanted) return; // typing into a field is not a shortcut
 
   const bool racing = visible("PanelGame");
-  if (racing && (in.wasPressed(Key::Space) || in.wasPressed(Key::Up) || in.padWasPressed(PadButton::A)))
+  if (racing &&
+      (in.wasPressed(Key::Space) || in.wasPressed(Key::Up) || in.padWasPressed(PadButton::A)))
     gm->Button_Jump();
   if (racing && in.wasPressed(Key::Z)) gm->Button_Zoom();
   if (in.wasPressed(Key::Escape) || in.wasPressed(Key::P) || in.padWasPressed(PadButton::Start)) {

@@ -12,8 +12,22 @@ struct IconManager {
   enum class LabelIcon { None = -1, Gray, Blue, Teal, Green, Yellow, Orange, Red, Purple };
   enum class Icon {
     None = -1,
-    CircleGray, CircleBlue, CircleTeal, CircleGreen, CircleYellow, CircleOrange, CircleRed, CirclePurple,
-    DiamondGray, DiamondBlue, DiamondTeal, DiamondGreen, DiamondYellow, DiamondOrange, DiamondRed, DiamondPurple
+    CircleGray,
+    CircleBlue,
+    CircleTeal,
+    CircleGreen,
+    CircleYellow,
+    CircleOrange,
+    CircleRed,
+    CirclePurple,
+    DiamondGray,
+    DiamondBlue,
+    DiamondTeal,
+    DiamondGreen,
+    DiamondYellow,
+    DiamondOrange,
+    DiamondRed,
+    DiamondPurple
   };
   // Attaches a label icon, a large icon or a picture; removes an icon. No effect in the game.
   static void SetIcon(SceneObject&, LabelIcon) {}

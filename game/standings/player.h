@@ -8,9 +8,9 @@ namespace gallop::game {
 
 class Player {
 public:
-  std::string name;              // the tracker's scene-object name; identifies the horse
-  int activeWaypointIndex = 0;   // the tracker's active waypoint after this frame's step
-  float distanceToWaypoint = 0;  // end distance, measured this frame before the step
+  std::string name;             // the tracker's scene-object name; identifies the horse
+  int activeWaypointIndex = 0;  // the tracker's active waypoint after this frame's step
+  float distanceToWaypoint = 0; // end distance, measured this frame before the step
 
   // The index, "__", then the name (nothing in the game uses it).
   std::string toString() const { return std::to_string(activeWaypointIndex) + "__" + name; }

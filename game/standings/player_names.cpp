@@ -14,7 +14,8 @@ void PlayerNames::start() {
   const std::string& n = label->object().name();
   if (n.empty()) return;
   std::string_view slot(&n.back(), 1);
-  label->text = std::string(engine().prefs().getString(keys::playerName(slot), keys::playerNameDefault(slot)));
+  label->text = std::string(
+      engine().prefs().getString(keys::playerName(slot), keys::playerNameDefault(slot)));
 }
 
 void PlayerNames::update() {

@@ -11,7 +11,7 @@ namespace gallop::game {
 
 class PlayerNames : public ComponentOf<PlayerNames> {
 public:
-  Handle<Text> PlayersLables; // the label; its object's name ends in the slot digit
+  Handle<Text> PlayersLables;    // the label; its object's name ends in the slot digit
   Vec3 offset{0.0f, 4.2f, 0.0f}; // metres above the anchor where the label floats
 
   void start() override;

@@ -40,7 +40,8 @@ void RankManager::SetRank(Player player) {
     return pa.distanceToWaypoint < pb.distanceToWaypoint;
   };
   for (size_t i = 1; i < order_.size(); ++i)
-    for (size_t j = i; j > 0 && ahead(order_[j], order_[j - 1]); --j) std::swap(order_[j], order_[j - 1]);
+    for (size_t j = i; j > 0 && ahead(order_[j], order_[j - 1]); --j)
+      std::swap(order_[j], order_[j - 1]);
 
   Prefs& prefs = engine().prefs();
   for (size_t k = 0; k < order_.size() && k < txtRanks.size(); ++k) {

@@ -18,8 +18,8 @@ public:
   // The registered rank board of the current scene.
   static RegisteredInstance<RankManager> instance;
 
-  bool stopRanking = true;             // the board ranks only while this is true
-  std::vector<Handle<Text>> txtRanks;  // rank texts, place 1 first
+  bool stopRanking = true;            // the board ranks only while this is true
+  std::vector<Handle<Text>> txtRanks; // rank texts, place 1 first
 
   // Records one horse's progress and rewrites the rank texts.
   void SetRank(Player player);
@@ -31,11 +31,11 @@ public:
   void start() override;
 
 private:
-  bool nameSet = true;                  // unused
-  std::vector<Player> players;          // latest record per name, in first-arrival order
-  std::vector<Player> sortedPlayers;    // unused
-  std::vector<int> order_;              // scratch: indices of `players` in rank order
-  std::string text_;                    // scratch for building a rank text
+  bool nameSet = true;               // unused
+  std::vector<Player> players;       // latest record per name, in first-arrival order
+  std::vector<Player> sortedPlayers; // unused
+  std::vector<int> order_;           // scratch: indices of `players` in rank order
+  std::string text_;                 // scratch for building a rank text
 };
 
 } // namespace gallop::game

@@ -11,7 +11,8 @@ namespace gallop::game {
 namespace {
 
 const std::string& identityOf(int rival) {
-  static const std::array<std::string, 6> ids = {"HORSE", "HORSE1", "HORSE2", "HORSE3", "HORSE4", "HORSE5"};
+  static const std::array<std::string, 6> ids = {"HORSE",  "HORSE1", "HORSE2",
+                                                 "HORSE3", "HORSE4", "HORSE5"};
   return ids[static_cast<size_t>(rival)];
 }
 
@@ -50,7 +51,8 @@ float Stats::finishTime(std::string_view id) const {
 void Stats::start() {
   OnDisplay = false;
   timeend = besttime = Distance = timer = 0.0f;
-  for (auto& p : pos) p = Empty;
+  for (auto& p : pos)
+    p = Empty;
 }
 
 int Stats::place(std::string_view identity, std::string_view horseName) {
@@ -106,7 +108,8 @@ void Stats::update() {
     int k = place(identityOf(0), scratch_);
     if (k > 0) {
       std::string_view key = keys::bestPositionKey(buildIndex);
-      if (!key.empty()) prefs.setInt(key, keys::improvedBest(prefs.getInt(key, keys::BestDefault), k));
+      if (!key.empty())
+        prefs.setInt(key, keys::improvedBest(prefs.getInt(key, keys::BestDefault), k));
       expectFollowers(k);
     }
     horse->Onreach = false;
@@ -125,8 +128,9 @@ void Stats::update() {
 
   Movement* horse = Movement::Instance.get();
   if (horse && horse->OnDisplay) {
-    const std::array<const Handle<Text>*, 6> texts = {&TextPosition1, &TextPosition2, &TextPosition3,
-                                                      &TextPosition4, &TextPosition5, &TextPosition6};
+    const std::array<const Handle<Text>*, 6> texts = {&TextPosition1, &TextPosition2,
+                                                      &TextPosition3, &TextPosition4,
+                                                      &TextPosition5, &TextPosition6};
     for (size_t k = 0; k < 6; ++k)
       if (Text* t = texts[k]->get(); t && t->text != name[k]) t->text = name[k];
     if (Text* t = TextDistance.get()) {

@@ -25,9 +25,9 @@ public:
   static constexpr std::array<int, 5> PlacementOrder = {5, 1, 4, 3, 2};
 
   Handle<Text> TextPosition1, TextPosition2, TextPosition3, TextPosition4, TextPosition5,
-      TextPosition6;          // names of places 1 to 6 on the success panel
-  Handle<Text> TextDistance;  // "DISTANCE\n" + track length + "m"
-  Handle<Text> TextBestTime;  // "BEST TIME\n" + winning time in whole seconds
+      TextPosition6;         // names of places 1 to 6 on the success panel
+  Handle<Text> TextDistance; // "DISTANCE\n" + track length + "m"
+  Handle<Text> TextBestTime; // "BEST TIME\n" + winning time in whole seconds
 
   // The track length for a build index: 530, 690, 855; 530 for any other index.
   static int trackLength(int buildIndex);
@@ -54,14 +54,14 @@ private:
   void setName(int k, std::string_view n) { name[static_cast<size_t>(k - 1)] = n; }
   bool placed(int rivalNumber) const;
 
-  float timeend = 0.0f;   // board timer at the latest finish flag dealt with
-  float besttime = 0.0f;  // winning time: the board timer when place 1 was taken
-  float Distance = 0.0f;  // track length of the active scene
-  float timer = 0.0f;     // board timer: sum of the frame times since the board started
-  bool OnDisplay = false; // unused beyond its reset
-  std::array<std::string, 6> pos;   // identity holding places 1 to 6 ("NULL" while empty)
-  std::array<std::string, 6> name;  // names shown for places 1 to 6
-  std::array<float, 6> times_{};    // board timer when each place was taken
+  float timeend = 0.0f;            // board timer at the latest finish flag dealt with
+  float besttime = 0.0f;           // winning time: the board timer when place 1 was taken
+  float Distance = 0.0f;           // track length of the active scene
+  float timer = 0.0f;              // board timer: sum of the frame times since the board started
+  bool OnDisplay = false;          // unused beyond its reset
+  std::array<std::string, 6> pos;  // identity holding places 1 to 6 ("NULL" while empty)
+  std::array<std::string, 6> name; // names shown for places 1 to 6
+  std::array<float, 6> times_{};   // board timer when each place was taken
   std::string scratch_;
 };
 

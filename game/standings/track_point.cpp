@@ -40,9 +40,10 @@ void TrackPoint::SetPosition() {
   d = len > 0.0f ? d / len : Vec3(0.0f);
   Vec3 p = object().position();
   Vec3 projected = lineStart + d * glm::dot(p - lineStart, d);
-  Vec3 placed{std::clamp(projected.x, std::min(lineStart.x, lineEnd.x), std::max(lineStart.x, lineEnd.x)),
-              projected.y,
-              std::clamp(projected.z, std::min(lineStart.z, lineEnd.z), std::max(lineStart.z, lineEnd.z))};
+  Vec3 placed{
+      std::clamp(projected.x, std::min(lineStart.x, lineEnd.x), std::max(lineStart.x, lineEnd.x)),
+      projected.y,
+      std::clamp(projected.z, std::min(lineStart.z, lineEnd.z), std::max(lineStart.z, lineEnd.z))};
   if (SceneObject* m = trackPoint.get()) m->setPosition(placed);
 }
 

@@ -17,7 +17,7 @@ public:
   // The registered waypoint list of the current scene.
   static RegisteredInstance<WaypointsManager> instance;
 
-  bool IsReached = false;                 // true freezes the list and every tracker
+  bool IsReached = false;                     // true freezes the list and every tracker
   std::vector<Handle<SceneObject>> waypoints; // the waypoints in track order
 
   // Rebuilds `waypoints` from the active descendants in hierarchy order.

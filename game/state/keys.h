@@ -7,14 +7,15 @@
 
 namespace gallop::game::keys {
 
-inline constexpr std::string_view Sound = "sound";       // int: 1 sound effects on; default 0
-inline constexpr std::string_view Music = "music";       // int: 1 music on; default 0
-inline constexpr std::string_view SoundOn = "SoundOn";   // string "True"/"False"; default ""
-inline constexpr std::string_view MusicOn = "MusicOn";   // string "True"/"False"; default ""
-inline constexpr std::string_view Sand = "sand";         // int: best place on the desert track; 0 never
+inline constexpr std::string_view Sound = "sound";     // int: 1 sound effects on; default 0
+inline constexpr std::string_view Music = "music";     // int: 1 music on; default 0
+inline constexpr std::string_view SoundOn = "SoundOn"; // string "True"/"False"; default ""
+inline constexpr std::string_view MusicOn = "MusicOn"; // string "True"/"False"; default ""
+inline constexpr std::string_view Sand = "sand"; // int: best place on the desert track; 0 never
 inline constexpr std::string_view Mountain = "mountain"; // int: best place on the mountain track
 inline constexpr std::string_view Snow = "snow";         // int: best place on the snow track
-inline constexpr std::string_view IsToggle = "IsToggle"; // int: next advert, 0 interstitial, 1 rewarded
+inline constexpr std::string_view IsToggle =
+    "IsToggle"; // int: next advert, 0 interstitial, 1 rewarded
 inline constexpr std::string_view MainMenu = "mainmenu"; // int: 1 once a race was left for the menu
 
 inline constexpr int SoundDefault = 0;

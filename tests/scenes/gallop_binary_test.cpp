@@ -26,7 +26,8 @@ Result run(const std::string& args) {
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+  while (size_t n = fread(buf.data(), 1, buf.size(), p))
+    r.out.append(buf.data(), n);
   int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
@@ -44,8 +45,8 @@ TEST(GallopBinary, HeadlessAutopilotRaceReportsAFinishedRace) {
   auto dir = tempDir();
   auto report = dir / "report.json";
   auto prefs = dir / "prefs.json";
-  Result r = run("--headless --scene sand --autopilot --seed 1 --seconds 120 --prefs " + prefs.string() +
-                 " --report " + report.string());
+  Result r = run("--headless --scene sand --autopilot --seed 1 --seconds 120 --prefs " +
+                 prefs.string() + " --report " + report.string());
   ASSERT_EQ(r.code, 0) << r.out;
   std::ifstream in(report);
   nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
@@ -57,8 +58,8 @@ TEST(GallopBinary, HeadlessAutopilotRaceReportsAFinishedRace) {
   EXPECT_NE(std::find(panels.begin(), panels.end(), "PanelSuccess"), panels.end());
   ASSERT_EQ(j["horses"].size(), 6u);
   for (const auto& h : j["horses"]) {
-    for (const char* key : {"slot", "name", "state", "position", "distance_to_target", "jumps", "boosters",
-                            "waypoint", "place", "finish_time"})
+    for (const char* key : {"slot", "name", "state", "position", "distance_to_target", "jumps",
+                            "boosters", "waypoint", "place", "finish_time"})
       EXPECT_TRUE(h.contains(key)) << key;
   }
   EXPECT_EQ(j["horses"][0]["state"], "finished");

@@ -2,9 +2,9 @@
 // fixture track with one hand-placed obstacle.
 
 #include "engine/core/engine.h"
+#include "engine/fx/model_renderer.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
-#include "engine/fx/model_renderer.h"
 #include "game/autopilot/autopilot.h"
 #include "game/race/game_manager.h"
 #include "game/race/movement.h"
@@ -82,10 +82,12 @@ TEST_P(TrackRace, AutopilotFinishesAndEveryRivalFinishesThroughTheTrigger) {
     EXPECT_EQ(race.e.time.timeScale, 1.0f);
     Stats* stats = race.stats();
     ASSERT_NE(stats, nullptr);
-    for (int k = 1; k <= 6; ++k) EXPECT_NE(stats->identity(k), "NULL") << "place " << k << " taken";
+    for (int k = 1; k <= 6; ++k)
+      EXPECT_NE(stats->identity(k), "NULL") << "place " << k << " taken";
     for (int r = 1; r <= 5; ++r) {
       EXPECT_EQ(Stats::rival(r)->state(), RivalHorse::Finished) << "rival " << r;
-      EXPECT_GT(Stats::rival(r)->jumpCount, 0) << "rival " << r << " jumped the obstacles in its line";
+      EXPECT_GT(Stats::rival(r)->jumpCount, 0)
+          << "rival " << r << " jumped the obstacles in its line";
     }
     // The stored best position is the player's place.
     int place = 0;
@@ -140,7 +142,9 @@ std::unique_ptr<Race> handPlacedObstacleRace(bool pilot) {
   const scenes::TrackSpec& t = scenes::sandTrack();
   SceneObject* hay = templates ? templates->child("hay") : nullptr;
   EXPECT_NE(hay, nullptr);
-  if (hay) e.instantiate(*hay, {scenes::lineX(t, scenes::PlayerLine), 0.0f, t.startZ - 150.0f}, Quat(1, 0, 0, 0));
+  if (hay)
+    e.instantiate(*hay, {scenes::lineX(t, scenes::PlayerLine), 0.0f, t.startZ - 150.0f},
+                  Quat(1, 0, 0, 0));
   if (pilot) race->addPilot();
   return race;
 }
@@ -160,7 +164,8 @@ TEST(HandPlacedObstacle, NoInputLosesAutopilotFinishes) {
     auto race = handPlacedObstacleRace(true);
     race->e.step(Dt);
     ASSERT_NE(Movement::Instance.get(), nullptr);
-    for (int i = 0; i < 90 * 60 && !Movement::Instance->OnDisplay; ++i) race->e.step(Dt);
+    for (int i = 0; i < 90 * 60 && !Movement::Instance->OnDisplay; ++i)
+      race->e.step(Dt);
     EXPECT_TRUE(Movement::Instance->OnDisplay);
     EXPECT_FALSE(race->panel("PanelFail"));
     EXPECT_LE(Movement::Instance->jumpCount, 1) << "at most one jump: over the obstacle";

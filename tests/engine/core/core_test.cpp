@@ -55,7 +55,8 @@ TEST(Lifecycle, OrderWithinFramesAndComponentsAddedDuringAFrame) {
   EXPECT_TRUE(log.empty()) << "nothing wakes before the first frame";
 
   e.step(Dt);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.awake", "a.enable", "a.start", "a.update", "a.late"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a.awake", "a.enable", "a.start", "a.update", "a.late"}));
 
   // A component added during update wakes and starts in the next frame, not this one.
   log.clear();
@@ -97,7 +98,8 @@ TEST(Lifecycle, InactiveObjectsGetNoCallbacksUntilActivated) {
   EXPECT_FALSE(child.activeInHierarchy());
   parent.setActive(true);
   e.step(Dt);
-  EXPECT_EQ(log, (std::vector<std::string>{"c.awake", "c.enable", "c.start", "c.update", "c.late"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"c.awake", "c.enable", "c.start", "c.update", "c.late"}));
   log.clear();
   parent.setActive(false);
   EXPECT_EQ(log, (std::vector<std::string>{"c.disable"}));
@@ -173,7 +175,8 @@ TEST(Lookups, SkipInactiveAndKeepHierarchyOrder) {
   auto& a = root.addChild("A");
   auto& b = s->create("B");
   auto& c = root.addChild("C"); // hierarchy order: Root, A, C, B
-  for (SceneObject* o : {&a, &b, &c}) o->setTag("Enemy");
+  for (SceneObject* o : {&a, &b, &c})
+    o->setTag("Enemy");
   auto& dupe = s->create("A");
   e.scenes.setActive(std::move(s));
 
@@ -276,12 +279,14 @@ TEST(TimeScaleZero, RoutinesStepAndDeferredCallsRunWithZeroDelay) {
   spy.log = &log;
 
   int steps = 0;
-  spy.startRoutine(std::make_unique<LambdaRoutine<std::function<bool()>>>([&] { return ++steps < 4; }));
+  spy.startRoutine(
+      std::make_unique<LambdaRoutine<std::function<bool()>>>([&] { return ++steps < 4; }));
   EXPECT_EQ(steps, 1) << "the first step runs when the routine is started";
   spy.invokeLater("Now", 0.0f);
   spy.invokeLater("Later", 1.0f);
   EXPECT_TRUE(log.empty()) << "never inside the scheduling call";
-  for (int i = 0; i < 10; ++i) e.step(Dt);
+  for (int i = 0; i < 10; ++i)
+    e.step(Dt);
   EXPECT_EQ(steps, 4) << "one step per frame whatever the time scale, then it ends";
   EXPECT_EQ(std::count(log.begin(), log.end(), "s.invoke:Now"), 1);
   EXPECT_EQ(std::count(log.begin(), log.end(), "s.invoke:Later"), 0)

@@ -67,7 +67,8 @@ TEST(Physics, FiresOncePerContactBeginAndAgainAfterItEnds) {
   Fixture f(true, 4.0f);
   f.mover->setPosition({0, 0, -5});
   f.e.step(1.0f / 60.0f);
-  for (int i = 0; i < 5; ++i) f.e.step(1.0f / 60.0f); // resting inside: no new events
+  for (int i = 0; i < 5; ++i)
+    f.e.step(1.0f / 60.0f); // resting inside: no new events
   EXPECT_EQ(f.moverCount->triggers, 1);
   f.mover->setPosition({0, 0, 10}); // leave (the sweep back out touches it: still the same contact)
   f.e.step(1.0f / 60.0f);

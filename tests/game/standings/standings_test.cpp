@@ -33,7 +33,8 @@ struct TrackingFixture {
     auto s = std::make_unique<Scene>("track", buildIndex);
     list = &s->create("Waypoints");
     list->add<WaypointsManager>();
-    for (size_t i = 0; i < points.size(); ++i) list->addChild("W" + std::to_string(i)).setPosition(points[i]);
+    for (size_t i = 0; i < points.size(); ++i)
+      list->addChild("W" + std::to_string(i)).setPosition(points[i]);
     auto& boardObj = s->create("Ranks");
     board = &boardObj.add<RankManager>();
     for (int k = 0; k < 6; ++k) {
@@ -141,12 +142,13 @@ TEST(RankBoard, OrderingTiesAndNames) {
     p.distanceToWaypoint = d;
     return p;
   };
-  for (Text* t : f.texts) t->text = "old";
+  for (Text* t : f.texts)
+    t->text = "old";
   b.txtRanks.resize(6);
   b.SetRank(rec("1", 3, 5.0f));
   EXPECT_EQ(f.texts[0]->text, "1. player 1");
   EXPECT_EQ(f.texts[1]->text, "old") << "places not yet reported keep their text";
-  b.SetRank(rec("2", 3, 2.0f)); // same waypoint, smaller distance: ahead
+  b.SetRank(rec("2", 3, 2.0f));  // same waypoint, smaller distance: ahead
   b.SetRank(rec("3", 4, 99.0f)); // a waypoint ahead beats any distance
   b.SetRank(rec("4", 3, 2.0f));  // equal to "2" in both keys: arrival order
   EXPECT_EQ(f.texts[0]->text, "1. player 3");
@@ -196,8 +198,9 @@ struct ResultsFixture {
     rivals[5] = &s->create("R5").add<Movement5>();
     auto& board = s->create("Stats");
     stats = &board.add<Stats>();
-    std::array<Handle<Text>*, 6> slots = {&stats->TextPosition1, &stats->TextPosition2, &stats->TextPosition3,
-                                          &stats->TextPosition4, &stats->TextPosition5, &stats->TextPosition6};
+    std::array<Handle<Text>*, 6> slots = {&stats->TextPosition1, &stats->TextPosition2,
+                                          &stats->TextPosition3, &stats->TextPosition4,
+                                          &stats->TextPosition5, &stats->TextPosition6};
     for (int k = 0; k < 6; ++k) {
       places[static_cast<size_t>(k)] = &board.addChild("P" + std::to_string(k + 1)).add<Text>();
       slots[static_cast<size_t>(k)]->reset(places[static_cast<size_t>(k)]);
@@ -208,7 +211,8 @@ struct ResultsFixture {
     stats->TextBestTime.reset(time);
     e.scenes.setActive(std::move(s));
     e.step(0.0f);
-    for (int r = 1; r <= 5; ++r) rivals[static_cast<size_t>(r)]->MyName = "R" + std::to_string(r);
+    for (int r = 1; r <= 5; ++r)
+      rivals[static_cast<size_t>(r)]->MyName = "R" + std::to_string(r);
   }
   // Raises the finish flags of the given horses (0 the player) in one frame.
   void cross(std::initializer_list<int> who) {
@@ -222,7 +226,8 @@ struct ResultsFixture {
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (int k = 1; k <= 6; ++k) out.push_back(stats->placeName(k));
+    for (int k = 1; k <= 6; ++k)
+      out.push_back(stats->placeName(k));
     return out;
   }
 };
@@ -244,7 +249,8 @@ TEST(Results, ExpectedFollowersForEachPlace) {
   };
   for (const Case& c : cases) {
     ResultsFixture f;
-    for (int r : c.ahead) f.cross({r});
+    for (int r : c.ahead)
+      f.cross({r});
     f.cross({0});
     EXPECT_EQ(f.names(), c.expected);
   }
@@ -252,30 +258,34 @@ TEST(Results, ExpectedFollowersForEachPlace) {
 
 TEST(Results, FifthPlaceExpectsARivalStillFarFromTheTarget) {
   ResultsFixture f;
-  for (int r : {1, 2, 3, 4}) f.cross({r});
-  for (int r = 1; r <= 5; ++r) f.rivals[static_cast<size_t>(r)]->Distance = 12.0f;
+  for (int r : {1, 2, 3, 4})
+    f.cross({r});
+  for (int r = 1; r <= 5; ++r)
+    f.rivals[static_cast<size_t>(r)]->Distance = 12.0f;
   f.rivals[2]->Distance = 40.0f;
   f.cross({0});
   EXPECT_EQ(f.stats->placeName(6), "R2");
 
   ResultsFixture g;
-  for (int r : {1, 2, 3, 4}) g.cross({r});
-  for (int r = 1; r <= 5; ++r) g.rivals[static_cast<size_t>(r)]->Distance = 12.0f;
+  for (int r : {1, 2, 3, 4})
+    g.cross({r});
+  for (int r = 1; r <= 5; ++r)
+    g.rivals[static_cast<size_t>(r)]->Distance = 12.0f;
   g.cross({0});
   EXPECT_EQ(g.stats->placeName(6), "") << "no rival more than 15 away: place 6 keeps its name";
 }
 
 TEST(Results, SameFrameOrderDoubleEntriesAndBestPosition) {
   {
-  ResultsFixture f(2, 5);
-  f.cross({3, 0, 1}); // same frame: the player first, then rivals in number order
-  EXPECT_EQ(f.stats->identity(1), "HORSE");
-  EXPECT_EQ(f.stats->identity(2), "HORSE1");
-  EXPECT_EQ(f.stats->identity(3), "HORSE3");
-  EXPECT_EQ(f.e.prefs().getInt("sand"), 1);
-  f.cross({3});
-  EXPECT_EQ(f.stats->identity(4), "NULL") << "a second flag changes nothing";
-  EXPECT_FALSE(f.rivals[3]->Onreach) << "but is cleared";
+    ResultsFixture f(2, 5);
+    f.cross({3, 0, 1}); // same frame: the player first, then rivals in number order
+    EXPECT_EQ(f.stats->identity(1), "HORSE");
+    EXPECT_EQ(f.stats->identity(2), "HORSE1");
+    EXPECT_EQ(f.stats->identity(3), "HORSE3");
+    EXPECT_EQ(f.e.prefs().getInt("sand"), 1);
+    f.cross({3});
+    EXPECT_EQ(f.stats->identity(4), "NULL") << "a second flag changes nothing";
+    EXPECT_FALSE(f.rivals[3]->Onreach) << "but is cleared";
   }
 
   struct Best {
@@ -283,7 +293,8 @@ TEST(Results, SameFrameOrderDoubleEntriesAndBestPosition) {
   } table[] = {{0, 4, 4}, {5, 4, 4}, {6, 4, 4}, {3, 4, 3}, {4, 4, 4}, {1, 2, 1}};
   for (const Best& b : table) {
     ResultsFixture g(2, b.stored);
-    for (int r = 1; r < b.place; ++r) g.cross({r});
+    for (int r = 1; r < b.place; ++r)
+      g.cross({r});
     g.cross({0});
     EXPECT_EQ(g.e.prefs().getInt("sand"), b.after) << b.stored << " then " << b.place;
   }
@@ -294,8 +305,10 @@ TEST(Results, TextsOncePanelShowsTimesAndTrackLengths) {
     int buildIndex;
     const char* distance;
     const char* key;
-  } cases[] = {{2, "DISTANCE\n530m", "sand"}, {3, "DISTANCE\n690m", "mountain"},
-               {4, "DISTANCE\n855m", "snow"}, {7, "DISTANCE\n530m", nullptr}};
+  } cases[] = {{2, "DISTANCE\n530m", "sand"},
+               {3, "DISTANCE\n690m", "mountain"},
+               {4, "DISTANCE\n855m", "snow"},
+               {7, "DISTANCE\n530m", nullptr}};
   for (const Case& c : cases) {
     ResultsFixture f(c.buildIndex);
     f.cross({0});
@@ -309,10 +322,12 @@ TEST(Results, TextsOncePanelShowsTimesAndTrackLengths) {
     else
       EXPECT_TRUE(f.e.prefs().values().count("sand") == 0) << "no best position off the tracks";
   }
-  for (auto [quarterSeconds, shown] : {std::pair{170, "BEST TIME\n42"}, std::pair{174, "BEST TIME\n44"}}) {
+  for (auto [quarterSeconds, shown] :
+       {std::pair{170, "BEST TIME\n42"}, std::pair{174, "BEST TIME\n44"}}) {
     ResultsFixture f; // its first frame lasts 0 s
     // Quarter seconds are exact in float: the crossing frame's timer is 42.5 (or 43.5) exactly.
-    for (int i = 0; i < quarterSeconds - 1; ++i) f.e.step(0.25f);
+    for (int i = 0; i < quarterSeconds - 1; ++i)
+      f.e.step(0.25f);
     f.horse->Onreach = true;
     f.e.step(0.25f);
     ASSERT_EQ(f.stats->winningTime(), static_cast<float>(quarterSeconds) / 4.0f);
