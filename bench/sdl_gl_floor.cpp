@@ -33,8 +33,8 @@ SDL_GLContext makeContext(SDL_Window*& window, int width, int height, bool& gles
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window = SDL_CreateWindow("sdl_gl_floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              width, height, flags);
+    window = SDL_CreateWindow("sdl_gl_floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, flags);
     if (!window) continue;
     if (SDL_GLContext ctx = SDL_GL_CreateContext(window)) return ctx;
     SDL_DestroyWindow(window);

@@ -95,9 +95,11 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
     return 1;
   }
   stats_.gles = context.gles();
-  if (const auto* r = glGetString(GL_RENDERER)) stats_.glRenderer = reinterpret_cast<const char*>(r);
+  if (const auto* r = glGetString(GL_RENDERER))
+    stats_.glRenderer = reinterpret_cast<const char*>(r);
   if (const auto* v = glGetString(GL_VERSION)) stats_.glVersion = reinterpret_cast<const char*>(v);
-  Log::info("renderer: " + stats_.glRenderer + " (" + (stats_.gles ? "OpenGL ES 3.0" : "OpenGL 3.3") + ")");
+  Log::info("renderer: " + stats_.glRenderer + " (" +
+            (stats_.gles ? "OpenGL ES 3.0" : "OpenGL 3.3") + ")");
 
   SdlInput input;
   if (padsOn) input.openControllers();
@@ -110,7 +112,8 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   double paceMs = 0.0;
   if (o.vsync && !offscreen && SDL_GL_GetSwapInterval() == 0) {
     SDL_DisplayMode mode;
-    const int rate = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const int rate =
+        SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     paceMs = 1000.0 / rate;
   }
 
@@ -126,7 +129,8 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   auto last = Clock::now();
   while (running) {
     const auto frameStart = Clock::now();
-    const float realDt = static_cast<float>(std::chrono::duration<double>(frameStart - last).count());
+    const float realDt =
+        static_cast<float>(std::chrono::duration<double>(frameStart - last).count());
     last = frameStart;
 
     int winW = 0, winH = 0, w = 0, h = 0;
@@ -140,17 +144,13 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
     while (SDL_PollEvent(&ev)) {
       switch (ev.type) {
       case SDL_QUIT:
-      case SDL_APP_TERMINATING:
-        running = false;
-        break;
+      case SDL_APP_TERMINATING: running = false; break;
       case SDL_APP_WILLENTERBACKGROUND:
       case SDL_APP_DIDENTERBACKGROUND:
         if (!paused) engine.applicationPaused();
         paused = true;
         break;
-      case SDL_APP_DIDENTERFOREGROUND:
-        paused = false;
-        break;
+      case SDL_APP_DIDENTERFOREGROUND: paused = false; break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           SdlInput::releaseAll(engine.input);
@@ -164,17 +164,17 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
         if (!ev.key.repeat) {
           const SDL_Scancode sc = ev.key.keysym.scancode;
           const bool alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
-          if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
-            const bool full = (SDL_GetWindowFlags(context.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+          if (sc == SDL_SCANCODE_F11 ||
+              (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
+            const bool full =
+                (SDL_GetWindowFlags(context.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
             SDL_SetWindowFullscreen(context.window(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           }
           if (sc == SDL_SCANCODE_F12) screenshotKey = true;
         }
         input.handle(ev, engine.input);
         break;
-      default:
-        input.handle(ev, engine.input);
-        break;
+      default: input.handle(ev, engine.input); break;
       }
     }
     if (!running) break;
@@ -215,6 +215,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
       // The sound device opens once the first picture is up (probing for one can take a
       // while). None means a silent game: makeSdlMixerDevice logs once and returns none.
       if (auto device = makeSdlMixerDevice()) engine.setAudio(std::move(device));
+      last = Clock::now(); // the wait for the device is not game time
 #endif
     } else {
       stats_.frameMs.push_back(static_cast<float>(msBetween(frameStart, frameEnd)));
@@ -227,7 +228,10 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
     if (o.seconds >= 0 && engine.time.unscaledTime + 1e-9 >= o.seconds) running = false;
     if (stopAfterShot && shotTaken) running = false;
 
-    if (paceMs > 0.0) {
+    // A minimised window has nothing to show and its swaps may not wait: idle instead.
+    if (w <= 0 || h <= 0 || (SDL_GetWindowFlags(context.window()) & SDL_WINDOW_MINIMIZED))
+      SDL_Delay(16);
+    else if (paceMs > 0.0) {
       const double spent = msBetween(frameStart, Clock::now());
       if (spent < paceMs)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(paceMs - spent));

@@ -18,13 +18,13 @@ class Renderer;
 
 // Timing figures of one windowed run.
 struct RenderStats {
-  long frames = 0;             // frames rendered and presented
-  double firstFrameMs = 0.0;   // launch (SdlHostOptions::launchTime) to the first present, ms
-  std::vector<float> frameMs;  // per-frame work (events, step, render, swap, sync), ms,
-                               // for every frame after the first
-  std::string glRenderer;      // GL_RENDERER of the context ("" before a context existed)
-  std::string glVersion;       // GL_VERSION of the context
-  bool gles = false;           // true when the context is OpenGL ES 3.0
+  long frames = 0;            // frames rendered and presented
+  double firstFrameMs = 0.0;  // launch (SdlHostOptions::launchTime) to the first present, ms
+  std::vector<float> frameMs; // per-frame work (events, step, render, swap, sync), ms,
+                              // for every frame after the first
+  std::string glRenderer;     // GL_RENDERER of the context ("" before a context existed)
+  std::string glVersion;      // GL_VERSION of the context
+  bool gles = false;          // true when the context is OpenGL ES 3.0
 
   // Median of frameMs (0 without frames).
   double medianMs() const;
@@ -32,25 +32,26 @@ struct RenderStats {
   double p99Ms() const;
 };
 
+// How SdlHost runs: window, limits, screenshot, font, pacing.
 struct SdlHostOptions {
-  int width = 1280;               // window size in screen units (the drawable may be larger)
-  int height = 720;
-  bool fullscreen = false;        // desktop fullscreen at start (F11 / Alt+Enter toggle)
-  long frames = -1;               // stop after this many frames (-1: no limit)
-  double seconds = -1;            // stop after this much unscaled game time (-1: no limit)
-  std::string screenshotPath;     // write one PNG here at game time screenshotAt ("" none)
-  double screenshotAt = 0;        // unscaled seconds since start; with neither frames nor
-                                  // seconds set, the run ends right after the screenshot
-  std::string fontPath;           // UI font override ("" : $GALLOP_FONT, then DejaVu Sans)
-  bool vsync = true;              // swap interval 1 (adaptive when the driver offers it)
+  int width = 1280;           // window size in screen units (the drawable may be larger)
+  int height = 720;           // window height in screen units
+  bool fullscreen = false;    // desktop fullscreen at start (F11 / Alt+Enter toggle)
+  long frames = -1;           // stop after this many frames (-1: no limit)
+  double seconds = -1;        // stop after this much unscaled game time (-1: no limit)
+  std::string screenshotPath; // write one PNG here at game time screenshotAt ("" none)
+  double screenshotAt = 0;    // unscaled seconds since start; with neither frames nor
+                              // seconds set, the run ends right after the screenshot
+  std::string fontPath;       // UI font override ("" : $GALLOP_FONT, then DejaVu Sans)
+  bool vsync = true;          // swap interval 1 (adaptive when the driver offers it)
+  // When the process started (the app records it first thing in main), for firstFrameMs.
   std::chrono::steady_clock::time_point launchTime = std::chrono::steady_clock::now();
-                                  // when the process started, for firstFrameMs
 };
 
 class SdlHost {
 public:
   SdlHost();
-  ~SdlHost();
+  ~SdlHost(); // nothing stays open after run
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 

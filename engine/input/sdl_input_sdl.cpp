@@ -112,9 +112,7 @@ bool SdlInput::handle(const SDL_Event& e, Input& input) {
     if (k != Key::Unknown) input.keyUp(k);
     return true;
   }
-  case SDL_TEXTINPUT:
-    input.text += e.text.text;
-    return true;
+  case SDL_TEXTINPUT: input.text += e.text.text; return true;
   case SDL_MOUSEMOTION: {
     if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
     const Vec2 p = scaled(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
@@ -151,9 +149,7 @@ bool SdlInput::handle(const SDL_Event& e, Input& input) {
       input.pointerUp(id, p);
     return true;
   }
-  case SDL_CONTROLLERDEVICEADDED:
-    openController(e.cdevice.which);
-    return true;
+  case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); return true;
   case SDL_CONTROLLERDEVICEREMOVED:
     closeController(e.cdevice.which);
     // A pad pulled out mid-press must not leave buttons or the stick stuck.
@@ -170,8 +166,7 @@ bool SdlInput::handle(const SDL_Event& e, Input& input) {
     if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) input.padLeftX = stickValue(e.caxis.value);
     if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) input.padLeftY = stickValue(e.caxis.value);
     return true;
-  default:
-    return false;
+  default: return false;
   }
 }
 
@@ -185,7 +180,8 @@ void SdlInput::releaseAll(Input& input) {
 }
 
 void SdlInput::openControllers() {
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    openController(i);
 }
 
 void SdlInput::openController(int deviceIndex) {

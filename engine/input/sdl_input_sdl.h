@@ -20,7 +20,7 @@ public:
   static constexpr float DeadZone = 0.25f;
 
   SdlInput() = default;
-  ~SdlInput();
+  ~SdlInput(); // closes the controllers
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;
 

@@ -68,8 +68,10 @@ uint32_t decodeUtf8(const std::string& s, size_t& i) {
     ++i;
     return c;
   }
-  const int extra = (c >= 0xF0 && c < 0xF8) ? 3 : (c >= 0xE0 && c < 0xF0) ? 2
-                    : (c >= 0xC0 && c < 0xE0) ? 1 : -1;
+  const int extra = (c >= 0xF0 && c < 0xF8)   ? 3
+                    : (c >= 0xE0 && c < 0xF0) ? 2
+                    : (c >= 0xC0 && c < 0xE0) ? 1
+                                              : -1;
   if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
     ++i; // a stray continuation byte, or a sequence cut short by the end of the text
     return 0xFFFD;
@@ -105,8 +107,8 @@ std::string Font::locate(const std::string& overridePath, bool bold) {
   const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
   const char* dirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/",
                         "/usr/share/fonts/dejavu/",          "/usr/share/fonts/dejavu-sans-fonts/",
-                        "/usr/local/share/fonts/",            "/usr/share/fonts/truetype/",
-                        "/opt/homebrew/share/fonts/",         "/Library/Fonts/"};
+                        "/usr/local/share/fonts/",           "/usr/share/fonts/truetype/",
+                        "/opt/homebrew/share/fonts/",        "/Library/Fonts/"};
   for (const char* d : dirs)
     if (std::string p = std::string(d) + file; exists(p)) return p;
   if (const char* home = std::getenv("HOME")) {

@@ -17,10 +17,11 @@ namespace gallop::render {
 
 class UiAtlas {
 public:
-  static constexpr int Size = 2048;       // width and height in texels
-  static constexpr int SpriteCell = 128;  // each sprite's square, texels
-  static constexpr int SpriteRows = 2;    // sprite band height in cells
+  static constexpr int Size = 2048;      // width and height in texels
+  static constexpr int SpriteCell = 128; // each sprite's square, texels
+  static constexpr int SpriteRows = 2;   // sprite band height in cells
 
+  // An empty atlas; all of it is marked for upload.
   UiAtlas();
   // Texel row-major image, Size × Size.
   uint8_t* pixels() { return pixels_.data(); }
@@ -31,6 +32,7 @@ public:
   void clearGlyphs();
   // Rows changed since the last takeDirty, as [minRow, maxRow); false when none.
   bool takeDirty(int& minRow, int& maxRow);
+  // Marks rows [y0, y1) as changed.
   void markDirty(int y0, int y1);
 
 private:
@@ -41,26 +43,29 @@ private:
 
 class Font {
 public:
+  // Where a rasterised glyph sits in the atlas and how it stands on the line.
   struct Glyph {
     int x = 0, y = 0, w = 0, h = 0; // atlas texels of the ink (w or h 0: nothing to draw)
     int ox = 0, oy = 0;             // ink offset from the pen (x) and the line top (y), px
     float advance = 0.0f;           // pen advance, px
   };
+  // Vertical metrics of one pixel size.
   struct Metrics {
     float ascent = 0.0f;   // baseline below the line top, px
     float lineSkip = 0.0f; // distance between lines, px
   };
-  static constexpr int MinSize = 4;   // pixel sizes are clamped to MinSize..MaxSize
+  static constexpr int MinSize = 4; // pixel sizes are clamped to MinSize..MaxSize
   static constexpr int MaxSize = 200;
 
   Font();
-  ~Font();
+  ~Font(); // closes the faces and stops the font library
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
   // Opens the faces. Returns false with a one-line message when no font file can be
   // opened; the UI then draws without text.
   bool open(const std::string& overridePath, std::string& message);
+  // True when a face is open (text can be drawn).
   bool ready() const { return regular_ != nullptr; }
   // The path the regular face came from ("" when none).
   const std::string& path() const { return path_; }

@@ -16,7 +16,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
-#include <cstring>
+#include <algorithm>
 
 namespace gallop {
 
@@ -30,16 +30,14 @@ void readPixels(int width, int height, std::vector<uint8_t>& rgba) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL reads bottom row first; flip in place.
-  std::vector<uint8_t> tmp(row);
   for (int y = 0; y < height / 2; ++y) {
     uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
     uint8_t* b = rgba.data() + static_cast<size_t>(height - 1 - y) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
+    std::swap_ranges(a, a + row, b);
   }
   // The window's alpha is meaningless; make the image opaque.
-  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  for (size_t i = 3; i < rgba.size(); i += 4)
+    rgba[i] = 255;
 }
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,

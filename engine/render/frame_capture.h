@@ -25,7 +25,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 class OffscreenRenderer {
 public:
   OffscreenRenderer();
-  ~OffscreenRenderer();
+  ~OffscreenRenderer(); // closes the target, the context and the window
   OffscreenRenderer(const OffscreenRenderer&) = delete;
   OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
@@ -37,7 +37,9 @@ public:
   void renderFrame(Engine& engine, std::vector<uint8_t>& rgba);
   // Draws a UI draw list over the last frame in the target and reads it back.
   void renderUi(const UiDrawList& list, std::vector<uint8_t>& rgba);
+  // The renderer inside (valid after a successful open).
   Renderer& renderer() { return *renderer_; }
+  // True when the context is OpenGL ES 3.0.
   bool gles() const;
 
 private:

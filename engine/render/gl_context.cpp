@@ -12,8 +12,7 @@ namespace {
 
 // Phones only offer OpenGL ES; desktops prefer the core profile.
 bool preferGles() {
-  if (const char* env = std::getenv("GALLOP_GLES"); env && std::strcmp(env, "1") == 0)
-    return true;
+  if (const char* env = std::getenv("GALLOP_GLES"); env && std::strcmp(env, "1") == 0) return true;
   const char* platform = SDL_GetPlatform();
   return std::strcmp(platform, "Android") == 0 || std::strcmp(platform, "iOS") == 0;
 }
@@ -46,8 +45,7 @@ bool GlContext::create(const GlContextOptions& o, std::string& error) {
     const bool es = (attempt == 0) == esFirst;
     setAttributes(es);
     window_ = SDL_CreateWindow(o.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               o.width > 0 ? o.width : 1280, o.height > 0 ? o.height : 720,
-                               flags);
+                               o.width > 0 ? o.width : 1280, o.height > 0 ? o.height : 720, flags);
     if (!window_) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;

@@ -9,19 +9,20 @@ struct SDL_Window;
 
 namespace gallop {
 
+// How to open the window and its context.
 struct GlContextOptions {
-  int width = 1280;          // window size in screen units
+  int width = 1280; // window size in screen units
   int height = 720;
-  bool hidden = false;       // no visible window (offscreen rendering, tests)
-  bool fullscreen = false;   // desktop fullscreen
-  bool vsync = true;         // swap interval 1 (adaptive when offered)
-  const char* title = "Gallop";
+  bool hidden = false;          // no visible window (offscreen rendering, tests)
+  bool fullscreen = false;      // desktop fullscreen
+  bool vsync = true;            // swap interval 1 (adaptive when offered)
+  const char* title = "Gallop"; // window title
 };
 
 class GlContext {
 public:
   GlContext() = default;
-  ~GlContext();
+  ~GlContext(); // destroy()
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
 
@@ -31,6 +32,7 @@ public:
   // Closes the context and the window (safe to call twice).
   void destroy();
 
+  // The window (nullptr before create or after destroy).
   SDL_Window* window() const { return window_; }
   // True when the context is OpenGL ES 3.0.
   bool gles() const { return gles_; }

@@ -16,7 +16,7 @@ constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float Tau = 2.0f * Pi;
 
 // --- skeleton (body space: origin at the body's pivot) --------------------------------
-constexpr float BodyHeight = 1.35f;             // pivot above the ground at rest
+constexpr float BodyHeight = 1.35f;                  // pivot above the ground at rest
 const Vec3 HipOffset[4] = {{-0.17f, -0.20f, 0.60f},  // front left (left is -x)
                            {0.17f, -0.20f, 0.60f},   // front right
                            {-0.17f, -0.12f, -0.68f}, // hind left
@@ -65,8 +65,8 @@ float tiltFor(const Vec3& dir) { return std::atan2(-dir.y, dir.z); }
 
 // Rings along a straight path from `from` in direction `dir`; each entry is
 // (distance along the path, rx, ry), with rx across (x) and ry in the yz plane.
-void tube(MeshBuilder& m, const Vec3& from, const Vec3& dir,
-          std::initializer_list<Vec3> sections, int sides, float startAngle = Pi / 8.0f) {
+void tube(MeshBuilder& m, const Vec3& from, const Vec3& dir, std::initializer_list<Vec3> sections,
+          int sides, float startAngle = Pi / 8.0f) {
   Ring rings[12];
   size_t n = 0;
   const float tilt = tiltFor(dir);
@@ -81,10 +81,10 @@ void tube(MeshBuilder& m, const Vec3& from, const Vec3& dir,
 struct Look {
   Vec3 mane;
   Vec3 tail;
-  int face;          // 0 none, 1 star, 2 blaze, 3 wide blaze
-  int socks;         // bit per leg (front left, front right, hind left, hind right)
-  bool darkPoints;   // black lower legs (a bay's points)
-  bool sash;         // a white sash across the silks
+  int face;        // 0 none, 1 star, 2 blaze, 3 wide blaze
+  int socks;       // bit per leg (front left, front right, hind left, hind right)
+  bool darkPoints; // black lower legs (a bay's points)
+  bool sash;       // a white sash across the silks
 };
 
 const Look Looks[6] = {
@@ -122,11 +122,11 @@ void plain(MeshBuilder& m, const Vec3& c, uint8_t glow = 0) {
 void buildBody(MeshBuilder& m, bool marked, const Look& look) {
   coat(m);
   const Ring rings[] = {
-      {{0, 0.13f, -1.01f}, 0.07f, 0.08f, 0},  {{0, 0.12f, -0.96f}, 0.19f, 0.21f, 0},
-      {{0, 0.11f, -0.86f}, 0.28f, 0.30f, 0},
-      {{0, 0.06f, -0.62f}, 0.33f, 0.35f, 0}, {{0, 0.00f, -0.20f}, 0.32f, 0.35f, 0},
-      {{0, 0.02f, 0.25f}, 0.32f, 0.36f, 0},  {{0, 0.07f, 0.62f}, 0.28f, 0.36f, 0},
-      {{0, 0.05f, 0.84f}, 0.19f, 0.27f, 0},  {{0, 0.02f, 0.92f}, 0.08f, 0.12f, 0}};
+      {{0, 0.13f, -1.01f}, 0.07f, 0.08f, 0}, {{0, 0.12f, -0.96f}, 0.19f, 0.21f, 0},
+      {{0, 0.11f, -0.86f}, 0.28f, 0.30f, 0}, {{0, 0.06f, -0.62f}, 0.33f, 0.35f, 0},
+      {{0, 0.00f, -0.20f}, 0.32f, 0.35f, 0}, {{0, 0.02f, 0.25f}, 0.32f, 0.36f, 0},
+      {{0, 0.07f, 0.62f}, 0.28f, 0.36f, 0},  {{0, 0.05f, 0.84f}, 0.19f, 0.27f, 0},
+      {{0, 0.02f, 0.92f}, 0.08f, 0.12f, 0}};
   m.loft(rings, std::size(rings), 8, true, true, Pi / 8.0f);
   // Saddle cloth over the back and down both flanks, then the saddle on top.
   if (marked)
@@ -152,8 +152,7 @@ void buildNeck(MeshBuilder& m, const Look& look) {
   const Vec3 dir = elevation(NeckAngle);
   coat(m);
   tube(m, Vec3(0, -0.02f, -0.06f), dir,
-       {{0.0f, 0.20f, 0.30f}, {0.28f, 0.16f, 0.23f}, {0.52f, 0.13f, 0.18f},
-        {0.76f, 0.115f, 0.15f}},
+       {{0.0f, 0.20f, 0.30f}, {0.28f, 0.16f, 0.23f}, {0.52f, 0.13f, 0.18f}, {0.76f, 0.115f, 0.15f}},
        8);
   // The mane: a crest along the top of the neck, in tufts.
   plain(m, look.mane);
@@ -172,8 +171,11 @@ void buildHead(MeshBuilder& m, const Look& look) {
   const Vec3 face = Vec3(0.0f, std::cos(HeadAngle), -std::sin(HeadAngle)); // top of the face
   coat(m);
   tube(m, Vec3(0.0f), dir,
-       {{-0.1f, 0.10f, 0.13f}, {0.04f, 0.115f, 0.17f}, {0.24f, 0.085f, 0.12f},
-        {0.44f, 0.07f, 0.095f}, {0.54f, 0.055f, 0.07f}},
+       {{-0.1f, 0.10f, 0.13f},
+        {0.04f, 0.115f, 0.17f},
+        {0.24f, 0.085f, 0.12f},
+        {0.44f, 0.07f, 0.095f},
+        {0.54f, 0.055f, 0.07f}},
        8);
   // Muzzle a shade darker.
   coat(m, 0.7f);
@@ -182,8 +184,8 @@ void buildHead(MeshBuilder& m, const Look& look) {
   coat(m, 0.9f);
   for (float side : {-1.0f, 1.0f}) {
     Vec3 base = face * 0.12f - dir * 0.05f + Vec3(side * 0.055f, 0, 0);
-    m.cylinderBetween(base, base + face * 0.15f - dir * 0.06f + Vec3(side * 0.02f, 0, 0),
-                      0.035f, 0.0f, 4);
+    m.cylinderBetween(base, base + face * 0.15f - dir * 0.06f + Vec3(side * 0.02f, 0, 0), 0.035f,
+                      0.0f, 4);
   }
   // Eyes and nostrils.
   plain(m, Dark);
@@ -219,8 +221,7 @@ void buildTail(MeshBuilder& m, const Look& look) {
   tube(m, Vec3(0.0f), dir, {{-0.05f, 0.06f, 0.07f}, {0.16f, 0.065f, 0.075f}}, 6);
   plain(m, look.tail);
   tube(m, dir * 0.12f, dir,
-       {{0.0f, 0.07f, 0.08f}, {0.3f, 0.11f, 0.13f}, {0.62f, 0.08f, 0.1f}, {0.82f, 0.0f, 0.0f}},
-       6);
+       {{0.0f, 0.07f, 0.08f}, {0.3f, 0.11f, 0.13f}, {0.62f, 0.08f, 0.1f}, {0.82f, 0.0f, 0.0f}}, 6);
 }
 
 void buildLeg(MeshBuilder& upper, MeshBuilder& lower, int leg, const Look& look) {
@@ -238,12 +239,16 @@ void buildLeg(MeshBuilder& upper, MeshBuilder& lower, int leg, const Look& look)
   coat(upper);
   if (front)
     tube(upper, Vec3(0, 0.14f, 0), down,
-         {{0.0f, 0.12f, 0.18f}, {0.22f, 0.105f, 0.14f}, {0.45f, 0.072f, 0.088f},
+         {{0.0f, 0.12f, 0.18f},
+          {0.22f, 0.105f, 0.14f},
+          {0.45f, 0.072f, 0.088f},
           {l1 + 0.14f, 0.06f, 0.07f}},
          6);
   else
     tube(upper, Vec3(0, 0.24f, 0.04f), down,
-         {{0.0f, 0.14f, 0.25f}, {0.25f, 0.125f, 0.2f}, {0.52f, 0.08f, 0.11f},
+         {{0.0f, 0.14f, 0.25f},
+          {0.25f, 0.125f, 0.2f},
+          {0.52f, 0.08f, 0.11f},
           {l1 + 0.24f, 0.06f, 0.075f}},
          6);
   // Lower leg: cannon, fetlock, pastern, hoof.
@@ -280,7 +285,9 @@ void buildRider(MeshBuilder& m, const Look& look) {
   // Torso in the silks, with a sash or a darker band by look.
   silks(m);
   tube(m, hips, torsoDir,
-       {{-0.04f, 0.16f, 0.12f}, {torsoLen * 0.55f, 0.2f, 0.135f}, {torsoLen, 0.19f, 0.12f},
+       {{-0.04f, 0.16f, 0.12f},
+        {torsoLen * 0.55f, 0.2f, 0.135f},
+        {torsoLen, 0.19f, 0.12f},
         {torsoLen + 0.05f, 0.1f, 0.08f}},
        8);
   if (look.sash) {
@@ -289,8 +296,7 @@ void buildRider(MeshBuilder& m, const Look& look) {
            hips + torsoDir * (torsoLen - 0.02f) + Vec3(-0.16f, 0, 0.0f), 0.025f, 0.14f);
   } else {
     silks(m, 0.55f);
-    tube(m, hips + torsoDir * 0.08f, torsoDir, {{0.0f, 0.175f, 0.128f}, {0.1f, 0.18f, 0.13f}},
-         8);
+    tube(m, hips + torsoDir * 0.08f, torsoDir, {{0.0f, 0.175f, 0.128f}, {0.1f, 0.18f, 0.13f}}, 8);
   }
   // Arms to the reins over the withers.
   for (float side : {-1.0f, 1.0f}) {
@@ -434,7 +440,8 @@ HorsePose jumpPose(float progress) {
       {1.0f, -0.15f, 0.0f, 0.45f, -0.15f, 0.35f, 0.9f, 0.05f, 0.0f, 0.3f, 0.15f, 0.05f}};
   const float q = std::clamp(progress, 0.0f, 1.0f);
   size_t i = 0;
-  while (i + 2 < std::size(keys) && q > keys[i + 1].at) ++i;
+  while (i + 2 < std::size(keys) && q > keys[i + 1].at)
+    ++i;
   const Key& a = keys[i];
   const Key& b = keys[i + 1];
   const float t = smooth(a.at, b.at, q);
@@ -547,17 +554,16 @@ void horsePartMatrices(const HorsePose& pose, float seconds,
   at(HorsePart::Neck) = neck;
   at(HorsePart::Head) = neck * translate(elevation(NeckAngle) * NeckLength) * swing(pose.head);
   at(HorsePart::Tail) = body * translate(TailRoot) *
-                        glm::rotate(Mat4(1.0f), pose.tailSway, Vec3(0, 1, 0)) *
-                        swing(-pose.tail);
+                        glm::rotate(Mat4(1.0f), pose.tailSway, Vec3(0, 1, 0)) * swing(-pose.tail);
   at(HorsePart::Rider) = body * translate(Saddle + Vec3(0.0f, pose.riderLift, 0.0f)) *
                          swing(-pose.riderLean - 0.5f * pose.pitch);
-  at(HorsePart::Marker) =
-      translate({0.0f, MarkerHeight + 0.12f * std::sin(seconds * 2.6f), 0.1f}) *
-      glm::rotate(Mat4(1.0f), seconds * 1.8f, Vec3(0, 1, 0));
+  at(HorsePart::Marker) = translate({0.0f, MarkerHeight + 0.12f * std::sin(seconds * 2.6f), 0.1f}) *
+                          glm::rotate(Mat4(1.0f), seconds * 1.8f, Vec3(0, 1, 0));
 }
 
 void buildHorseParts(int variant, bool marked, std::array<MeshBuilder, HorsePartCount>& parts) {
-  for (MeshBuilder& m : parts) m.clear();
+  for (MeshBuilder& m : parts)
+    m.clear();
   const Look& look = Looks[static_cast<size_t>(((variant % 6) + 6) % 6)];
   auto part = [&](HorsePart p) -> MeshBuilder& { return parts[static_cast<size_t>(p)]; };
   buildBody(part(HorsePart::Body), marked, look);
@@ -577,7 +583,8 @@ Bounds posedHorseBounds(const std::array<MeshBuilder, HorsePartCount>& parts,
   Bounds b;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i == static_cast<size_t>(HorsePart::Marker)) continue;
-    for (const Vertex& v : parts[i].vertices) b.add(Vec3(matrices[i] * Vec4(v.position, 1.0f)));
+    for (const Vertex& v : parts[i].vertices)
+      b.add(Vec3(matrices[i] * Vec4(v.position, 1.0f)));
   }
   return b;
 }

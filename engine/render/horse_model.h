@@ -20,18 +20,27 @@ class Animator;
 
 namespace gallop::render {
 
+// The separately posed parts of a horse and rider, each a mesh of its own.
 enum class HorsePart {
-  Body, Rider, Neck, Head, Tail,
-  FrontLeftUpper, FrontLeftLower, FrontRightUpper, FrontRightLower,
-  HindLeftUpper, HindLeftLower, HindRightUpper, HindRightLower,
+  Body,
+  Rider,
+  Neck,
+  Head,
+  Tail,
+  FrontLeftUpper,
+  FrontLeftLower,
+  FrontRightUpper,
+  FrontRightLower,
+  HindLeftUpper,
+  HindLeftLower,
+  HindRightUpper,
+  HindRightLower,
   Marker,
   Count
 };
-inline constexpr int HorsePartCount = static_cast<int>(HorsePart::Count);
+inline constexpr int HorsePartCount = static_cast<int>(HorsePart::Count); // parts per horse
 
-// Legs in pose order.
-enum class Leg { FrontLeft, FrontRight, HindLeft, HindRight };
-
+// One leg's pose; HorsePose::legs holds front left, front right, hind left, hind right.
 struct LegPose {
   float upper = 0.0f;  // hip/shoulder swing
   float lower = 0.0f;  // knee/hock bend relative to the upper segment
@@ -39,6 +48,7 @@ struct LegPose {
   float plantZ = 0.0f; // where the planted hoof stands, metres ahead of the hip
 };
 
+// A whole pose: the body's motion, neck, head, tail, rider and the four legs.
 struct HorsePose {
   float lift = 0.0f;      // body raised above its rest height, metres
   float pitch = 0.0f;     // body nose-up
@@ -70,8 +80,7 @@ HorsePose animatorPose(const Animator* animator, float seconds);
 
 // Part matrices (part space to model space) for a pose. `seconds` drives the marker's
 // spin and bob. Planted hooves are solved onto the ground (y = 0).
-void horsePartMatrices(const HorsePose& pose, float seconds,
-                       std::array<Mat4, HorsePartCount>& out);
+void horsePartMatrices(const HorsePose& pose, float seconds, std::array<Mat4, HorsePartCount>& out);
 
 // Builds the part meshes of one horse look. Coat vertices carry tint 1 (the renderer's
 // colour), silks tint 2 (colour2). `variant` 0..5 picks mane, tail and white markings

@@ -11,9 +11,7 @@ namespace {
 
 constexpr float Tau = 2.0f * std::numbers::pi_v<float>;
 
-uint8_t toByte(float v) {
-  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 Vec3 apply(const Mat4& m, const Vec3& p) { return Vec3(m * Vec4(p, 1.0f)); }
 
@@ -21,7 +19,8 @@ Vec3 apply(const Mat4& m, const Vec3& p) { return Vec3(m * Vec4(p, 1.0f)); }
 
 Bounds MeshBuilder::bounds() const {
   Bounds b;
-  for (const Vertex& v : vertices) b.add(v.position);
+  for (const Vertex& v : vertices)
+    b.add(v.position);
   return b;
 }
 
@@ -65,8 +64,7 @@ void MeshBuilder::triangle(const Vec3& a, const Vec3& b, const Vec3& c) {
     emit(wa, wb, wc);
 }
 
-void MeshBuilder::triangleOutward(const Vec3& a, const Vec3& b, const Vec3& c,
-                                  const Vec3& inside) {
+void MeshBuilder::triangleOutward(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& inside) {
   Vec3 wa = apply(transform, a), wb = apply(transform, b), wc = apply(transform, c);
   Vec3 wi = apply(transform, inside);
   Vec3 n = glm::cross(wb - wa, wc - wa);
@@ -141,8 +139,8 @@ void MeshBuilder::beam(const Vec3& a, const Vec3& b, float hw, float hh) {
   transform = saved;
 }
 
-void MeshBuilder::cylinder(const Vec3& base, float r0, float r1, float height, int sides,
-                           bool caps, float startAngle) {
+void MeshBuilder::cylinder(const Vec3& base, float r0, float r1, float height, int sides, bool caps,
+                           float startAngle) {
   sides = std::max(sides, 3);
   const Vec3 inside = base + Vec3(0, height * 0.5f, 0);
   const Vec3 top = base + Vec3(0, height, 0);
@@ -190,10 +188,11 @@ void MeshBuilder::sphere(const Vec3& center, const Vec3& radii, int subdiv, floa
                            {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
                            {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
   std::vector<std::array<int, 3>> tris = {
-      {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+      {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
       {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-      {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
-  for (Vec3& p : pts) p = glm::normalize(p);
+      {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  for (Vec3& p : pts)
+    p = glm::normalize(p);
   subdiv = std::clamp(subdiv, 0, 3);
   for (int s = 0; s < subdiv; ++s) {
     std::vector<std::array<int, 3>> next;
@@ -269,7 +268,8 @@ void MeshBuilder::loft(const Ring* rings, size_t count, int sides, bool capStart
 void MeshBuilder::extrude(const Vec2* outline, size_t count, float z0, float z1) {
   if (count < 3) return;
   Vec2 c(0.0f);
-  for (size_t i = 0; i < count; ++i) c += outline[i];
+  for (size_t i = 0; i < count; ++i)
+    c += outline[i];
   c /= static_cast<float>(count);
   const Vec3 inside(c.x, c.y, (z0 + z1) * 0.5f);
   for (size_t i = 0; i < count; ++i) {

@@ -13,25 +13,27 @@
 
 namespace gallop::render {
 
-using Mat3 = glm::mat3;
+using Mat3 = glm::mat3; // rotation and scale part of a transform
 
 // One vertex as the GPU reads it (32 bytes).
 struct Vertex {
-  Vec3 position;          // metres
-  Vec3 normal;            // unit length
-  uint8_t color[4];       // RGBA
-  uint8_t tint = 0;       // 0: colour as is; 1: times the renderer's colour; 2: its colour2
-  uint8_t glow = 0;       // 0: lit by the sun and the sky; 255: self-lit (emissive)
-  uint8_t haze = 0;       // 0: full distance fog; 255: none (far landmarks stay visible)
-  uint8_t pad = 0;
+  Vec3 position;    // metres
+  Vec3 normal;      // unit length
+  uint8_t color[4]; // RGBA
+  uint8_t tint = 0; // 0: colour as is; 1: times the renderer's colour; 2: its colour2
+  uint8_t glow = 0; // 0: lit by the sun and the sky; 255: self-lit (emissive)
+  uint8_t haze = 0; // 0: full distance fog; 255: none (far landmarks stay visible)
+  uint8_t pad = 0;  // keeps the vertex at 32 bytes
 };
 static_assert(sizeof(Vertex) == 32);
 
 // An axis-aligned box.
 struct Bounds {
-  Vec3 min{1e30f};
-  Vec3 max{-1e30f};
+  Vec3 min{1e30f};  // smallest corner (empty: larger than max)
+  Vec3 max{-1e30f}; // largest corner
+  // True before anything was added.
   bool empty() const { return min.x > max.x; }
+  // Grows the box to hold a point or another box.
   void add(const Vec3& p) {
     min = glm::min(min, p);
     max = glm::max(max, p);
@@ -41,6 +43,7 @@ struct Bounds {
     add(b.min);
     add(b.max);
   }
+  // Centre and size of the box.
   Vec3 center() const { return (min + max) * 0.5f; }
   Vec3 size() const { return max - min; }
 };
@@ -48,9 +51,9 @@ struct Bounds {
 // One cross-section of a loft: an ellipse around `center`, tilted about the x axis.
 struct Ring {
   Vec3 center{0.0f};
-  float rx = 0.1f;    // half-width (x), metres
-  float ry = 0.1f;    // half-height, metres
-  float tilt = 0.0f;  // radians about x: 0 keeps the ring in the xy plane (path along z)
+  float rx = 0.1f;   // half-width (x), metres
+  float ry = 0.1f;   // half-height, metres
+  float tilt = 0.0f; // radians about x: 0 keeps the ring in the xy plane (path along z)
 };
 
 // Colour from 0..255 components.
@@ -64,11 +67,11 @@ public:
   std::vector<Vertex> vertices; // three per triangle
 
   // State applied to every primitive added from now on.
-  Mat4 transform{1.0f};    // model transform of the primitives
-  Vec3 color{1.0f};        // RGB 0..1
-  uint8_t tint = 0;        // see Vertex::tint
-  uint8_t glow = 0;        // see Vertex::glow
-  uint8_t haze = 0;        // see Vertex::haze
+  Mat4 transform{1.0f}; // model transform of the primitives
+  Vec3 color{1.0f};     // RGB 0..1
+  uint8_t tint = 0;     // see Vertex::tint
+  uint8_t glow = 0;     // see Vertex::glow
+  uint8_t haze = 0;     // see Vertex::haze
 
   // Triangles added so far.
   size_t triangles() const { return vertices.size() / 3; }
@@ -83,8 +86,7 @@ public:
   // A triangle turned so that its normal points away from `inside` (all in local space).
   void triangleOutward(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& inside);
   // A quad (two triangles) turned away from `inside`.
-  void quadOutward(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
-                   const Vec3& inside);
+  void quadOutward(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& inside);
   // A one-sided quad a b c d, counter-clockwise from the front.
   void quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
   // The same with a colour per corner, blended across the faces (ground mottling).
@@ -108,8 +110,8 @@ public:
   void sphere(const Vec3& center, const Vec3& radii, int subdiv = 0, float jitter = 0.0f,
               unsigned seed = 1);
   // A tube through rings along a path, with `sides` facets; caps close the ends.
-  void loft(const Ring* rings, size_t count, int sides, bool capStart = true,
-            bool capEnd = true, float startAngle = 0.0f);
+  void loft(const Ring* rings, size_t count, int sides, bool capStart = true, bool capEnd = true,
+            float startAngle = 0.0f);
   // A convex outline in the xy plane extruded from z0 to z1.
   void extrude(const Vec2* outline, size_t count, float z0, float z1);
   // A flat disc facing +y at height y (n facets).

@@ -39,8 +39,8 @@ void paint(MeshBuilder& m, const Vec3& c, uint8_t glow = 0) {
 // A wheel standing in the xy plane (axle along z, rolling along x) centred at c.
 void wheel(MeshBuilder& m, const Vec3& c, float r, float width) {
   const Mat4 saved = m.transform;
-  m.transform = saved * glm::translate(Mat4(1.0f), c) *
-                glm::rotate(Mat4(1.0f), Pi * 0.5f, Vec3(1, 0, 0));
+  m.transform =
+      saved * glm::translate(Mat4(1.0f), c) * glm::rotate(Mat4(1.0f), Pi * 0.5f, Vec3(1, 0, 0));
   paint(m, WoodDark);
   m.cylinder({0, -width * 0.5f, 0}, r, r, width, 10, true, 0.0f);
   paint(m, Iron);
@@ -115,7 +115,8 @@ void handCart(MeshBuilder& m, float cx, float len, bool sacks) {
     paint(m, WoodLight);
   }
   for (float s : {-1.0f, 1.0f})
-    m.box({cx + s * len * 0.5f - 0.05f, h1, -0.75f}, {cx + s * len * 0.5f + 0.05f, h1 + 0.55f, 0.75f});
+    m.box({cx + s * len * 0.5f - 0.05f, h1, -0.75f},
+          {cx + s * len * 0.5f + 0.05f, h1 + 0.55f, 0.75f});
   // Two wheels under the middle and the shafts sticking out.
   wheel(m, {cx - len * 0.25f, 0.52f, 0.85f}, 0.52f, 0.12f);
   wheel(m, {cx - len * 0.25f, 0.52f, -0.85f}, 0.52f, 0.12f);
@@ -178,8 +179,8 @@ void buildCart2(MeshBuilder& m) {
 
 void wheelbarrow(MeshBuilder& m, float cx, float turn) {
   const Mat4 saved = m.transform;
-  m.transform = saved * glm::translate(Mat4(1.0f), {cx, 0, 0}) *
-                glm::rotate(Mat4(1.0f), turn, Vec3(0, 1, 0));
+  m.transform =
+      saved * glm::translate(Mat4(1.0f), {cx, 0, 0}) * glm::rotate(Mat4(1.0f), turn, Vec3(0, 1, 0));
   // Tray: a wedge-shaped tub.
   paint(m, rgb(64, 122, 170));
   const Vec2 outline[] = {{-0.8f, 0.95f}, {-0.55f, 0.45f}, {0.55f, 0.45f}, {0.8f, 0.95f}};
@@ -197,7 +198,8 @@ void wheelbarrow(MeshBuilder& m, float cx, float turn) {
 
 void buildBorrow(MeshBuilder& m) {
   const float xs[] = {-6.3f, -2.1f, 2.1f, 6.3f};
-  for (int i = 0; i < 4; ++i) wheelbarrow(m, xs[i], (i % 2 ? 0.15f : -0.12f));
+  for (int i = 0; i < 4; ++i)
+    wheelbarrow(m, xs[i], (i % 2 ? 0.15f : -0.12f));
   // Planks laid across the barrows, and boards stood up between them.
   paint(m, WoodLight);
   plank(m, {-8.0f, 1.02f, 0.25f}, {8.0f, 1.08f, 0.2f}, 0.3f, 0.07f);
@@ -213,7 +215,8 @@ void buildBorrow(MeshBuilder& m) {
   }
   // Spare bricks on the ground at the ends.
   paint(m, rgb(176, 84, 60));
-  for (float x : {-7.9f, 7.9f}) m.box({x - 0.4f, 0.0f, -0.4f}, {x + 0.4f, 0.55f, 0.4f});
+  for (float x : {-7.9f, 7.9f})
+    m.box({x - 0.4f, 0.0f, -0.4f}, {x + 0.4f, 0.55f, 0.4f});
 }
 
 void bale(MeshBuilder& m, const Vec3& c, const Vec3& half, int seed) {
@@ -247,7 +250,8 @@ void buildWagon(MeshBuilder& m) {
   m.box({-5.6f, 0.45f, -0.9f}, {5.6f, 0.55f, -0.75f});
   m.box({-5.6f, 0.45f, 0.75f}, {5.6f, 0.55f, 0.9f});
   for (float x : {-4.2f, 4.2f})
-    for (float z : {-1.05f, 1.05f}) wheel(m, {x, 0.42f, z}, 0.42f, 0.14f);
+    for (float z : {-1.05f, 1.05f})
+      wheel(m, {x, 0.42f, z}, 0.42f, 0.14f);
   crate(m, {-4.2f, 0.75f, 0.0f}, {0.75f, 0.4f, 0.7f});
   crate(m, {-2.4f, 0.75f, 0.1f}, {0.6f, 0.35f, 0.6f});
   paint(m, Cloth);
@@ -286,8 +290,8 @@ void buildRock(MeshBuilder& m) {
   for (int i = 0; i < 7; ++i) {
     float s = 0.85f + 0.1f * static_cast<float>((i * 5) % 3);
     paint(m, (i % 2) ? Rock : rgb(146, 140, 132));
-    m.sphere({xs[i], 0.55f * s, static_cast<float>(i % 3 - 1) * 0.15f}, {1.15f * s, 0.78f * s, 0.8f},
-             1, 0.18f, static_cast<unsigned>(i * 13 + 1));
+    m.sphere({xs[i], 0.55f * s, static_cast<float>(i % 3 - 1) * 0.15f},
+             {1.15f * s, 0.78f * s, 0.8f}, 1, 0.18f, static_cast<unsigned>(i * 13 + 1));
   }
   paint(m, rgb(112, 108, 104));
   m.sphere({-3.8f, 0.35f, 0.7f}, {0.5f, 0.38f, 0.45f}, 0, 0.2f, 77);
@@ -337,9 +341,8 @@ void buildBooster(MeshBuilder& m) {
   m.extrude(lower, 4, -0.14f, 0.14f);
 }
 
-constexpr std::array<std::string_view, 10> Names = {"tree",  "cart1", "cart2", "borrow",
-                                                    "hay",   "wagon", "piller", "rock",
-                                                    "jar",   "booster"};
+constexpr std::array<std::string_view, 10> Names = {
+    "tree", "cart1", "cart2", "borrow", "hay", "wagon", "piller", "rock", "jar", "booster"};
 
 } // namespace
 
@@ -347,17 +350,28 @@ std::span<const std::string_view> modelNames() { return Names; }
 
 bool buildModel(std::string_view name, MeshBuilder& out) {
   out.clear();
-  if (name == "tree") buildTree(out);
-  else if (name == "cart1") buildCart1(out);
-  else if (name == "cart2") buildCart2(out);
-  else if (name == "borrow") buildBorrow(out);
-  else if (name == "hay") buildHay(out);
-  else if (name == "wagon") buildWagon(out);
-  else if (name == "piller") buildPiller(out);
-  else if (name == "rock") buildRock(out);
-  else if (name == "jar") buildJar(out);
-  else if (name == "booster") buildBooster(out);
-  else return false;
+  if (name == "tree")
+    buildTree(out);
+  else if (name == "cart1")
+    buildCart1(out);
+  else if (name == "cart2")
+    buildCart2(out);
+  else if (name == "borrow")
+    buildBorrow(out);
+  else if (name == "hay")
+    buildHay(out);
+  else if (name == "wagon")
+    buildWagon(out);
+  else if (name == "piller")
+    buildPiller(out);
+  else if (name == "rock")
+    buildRock(out);
+  else if (name == "jar")
+    buildJar(out);
+  else if (name == "booster")
+    buildBooster(out);
+  else
+    return false;
   out.transform = Mat4(1.0f);
   return true;
 }

@@ -255,7 +255,8 @@ struct Renderer::Impl {
 
   // World uniforms.
   struct {
-    GLint viewProj, model, tint1, tint2, sunDir, sunColor, ambSky, ambGround, camera, glow, fogColor, fog;
+    GLint viewProj, model, tint1, tint2, sunDir, sunColor, ambSky, ambGround, camera, glow,
+        fogColor, fog;
   } wu{};
   struct {
     GLint inverse, camera, top, horizon, fogColor, sunDir, sunColor, screenMode, grid;
@@ -330,16 +331,15 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) return false;
   if (!ui.init(header, fontPath, error)) return false;
   const GLuint w = world.id();
-  wu = {glGetUniformLocation(w, "uViewProj"),    glGetUniformLocation(w, "uModel"),
-        glGetUniformLocation(w, "uTint1"),       glGetUniformLocation(w, "uTint2"),
-        glGetUniformLocation(w, "uSunDir"),      glGetUniformLocation(w, "uSunColor"),
-        glGetUniformLocation(w, "uAmbientSky"),  glGetUniformLocation(w, "uAmbientGround"),
-        glGetUniformLocation(w, "uCameraPos"),   glGetUniformLocation(w, "uGlowGain"),
-        glGetUniformLocation(w, "uFogColor"),    glGetUniformLocation(w, "uFog")};
-  su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"), sky.uniform("uSkyTop"),
-        sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),  sky.uniform("uSunDir"),
-        sky.uniform("uSunColor"),        sky.uniform("uScreenMode"),
-        sky.uniform("uGrid")};
+  wu = {glGetUniformLocation(w, "uViewProj"),   glGetUniformLocation(w, "uModel"),
+        glGetUniformLocation(w, "uTint1"),      glGetUniformLocation(w, "uTint2"),
+        glGetUniformLocation(w, "uSunDir"),     glGetUniformLocation(w, "uSunColor"),
+        glGetUniformLocation(w, "uAmbientSky"), glGetUniformLocation(w, "uAmbientGround"),
+        glGetUniformLocation(w, "uCameraPos"),  glGetUniformLocation(w, "uGlowGain"),
+        glGetUniformLocation(w, "uFogColor"),   glGetUniformLocation(w, "uFog")};
+  su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
+        sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
+        sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
   bu = {sprite.uniform("uViewProj"), sprite.uniform("uCameraPos"), sprite.uniform("uFog")};
 
   glGenVertexArrays(1, &emptyVao);
@@ -400,7 +400,8 @@ void Renderer::Impl::buildModels() {
   std::array<MeshBuilder, HorsePartCount> meshes;
   for (int look = 0; look < 12; ++look) {
     render::buildHorseParts(look % 6, look >= 6, meshes);
-    for (size_t p = 0; p < meshes.size(); ++p) horses[static_cast<size_t>(look)][p] = add(meshes[p]);
+    for (size_t p = 0; p < meshes.size(); ++p)
+      horses[static_cast<size_t>(look)][p] = add(meshes[p]);
   }
   glBindVertexArray(modelVao);
   glBindBuffer(GL_ARRAY_BUFFER, modelVbo);
@@ -451,8 +452,8 @@ void Renderer::Impl::collect(Engine& e) {
 void Renderer::Impl::setWorldCommon(const Environment& env, const Mat4& viewProj,
                                     const Vec3& camera) {
   world.use();
-  const Vec3 sun = glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection)
-                                                         : Vec3(0, -1, 0);
+  const Vec3 sun =
+      glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
   glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3fv(wu.sunDir, 1, glm::value_ptr(sun));
   glUniform3fv(wu.sunColor, 1, glm::value_ptr(env.sunColor));
@@ -476,8 +477,8 @@ void Renderer::Impl::drawSky(const Environment& env, const Mat4* inverse, const 
   glUniform3fv(su.top, 1, glm::value_ptr(env.skyTop));
   glUniform3fv(su.horizon, 1, glm::value_ptr(env.skyHorizon));
   glUniform3fv(su.fogColor, 1, glm::value_ptr(env.fogColor));
-  const Vec3 sun = glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection)
-                                                         : Vec3(0, -1, 0);
+  const Vec3 sun =
+      glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
   glUniform3fv(su.sunDir, 1, glm::value_ptr(sun));
   glUniform3fv(su.sunColor, 1, glm::value_ptr(env.sunColor));
   glUniform1f(su.screenMode, screenMode ? 1.0f : 0.0f);
@@ -525,8 +526,9 @@ void Renderer::Impl::drawWorld(Engine& e, const Environment& env, Camera& cam, i
     const ModelRenderer& r = *it.renderer;
     const Mat4 objectMatrix = r.object().worldMatrix();
     if (it.horse) {
-      const Vec3 centre = Vec3(objectMatrix * Vec4(0, 1.7f, 0, 1));
-      if (!sphereVisible(planes, centre, 3.2f * maxScale(objectMatrix))) continue;
+      // A sphere around the horse, its rider and the marker above them.
+      const Vec3 centre = Vec3(objectMatrix * Vec4(0, 2.0f, 0, 1));
+      if (!sphereVisible(planes, centre, 3.8f * maxScale(objectMatrix))) continue;
       const Animator* anim = r.object().get<Animator>();
       const render::HorsePose pose = render::animatorPose(anim, seconds);
       render::horsePartMatrices(pose, seconds, parts);

@@ -18,17 +18,17 @@ struct UiDrawList;
 
 // What the last frame cost.
 struct RenderCounters {
-  int drawCalls = 0;    // draw calls issued
-  long triangles = 0;   // triangles submitted
-  int models = 0;       // ModelRenderers drawn (after culling)
-  int billboards = 0;   // shadow, glow, particle and snow quads
-  int uiQuads = 0;      // UI quads
+  int drawCalls = 0;  // draw calls issued
+  long triangles = 0; // triangles submitted
+  int models = 0;     // ModelRenderers drawn (after culling)
+  int billboards = 0; // shadow, glow, particle and snow quads
+  int uiQuads = 0;    // UI quads
 };
 
 class Renderer {
 public:
   Renderer();
-  ~Renderer();
+  ~Renderer(); // frees the GL objects (the context must still be current)
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 

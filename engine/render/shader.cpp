@@ -34,8 +34,8 @@ Shader::~Shader() {
   if (program_) glDeleteProgram(program_);
 }
 
-bool Shader::build(const char* header, const char* vertex, const char* fragment,
-                   const char* name, std::string& error) {
+bool Shader::build(const char* header, const char* vertex, const char* fragment, const char* name,
+                   std::string& error) {
   std::string log;
   GLuint vs = compile(GL_VERTEX_SHADER, header, vertex, log);
   if (!vs) {

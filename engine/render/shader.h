@@ -9,7 +9,7 @@ namespace gallop::render {
 class Shader {
 public:
   Shader() = default;
-  ~Shader();
+  ~Shader(); // deletes the program (the context must still be current)
   Shader(const Shader&) = delete;
   Shader& operator=(const Shader&) = delete;
 

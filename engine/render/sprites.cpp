@@ -14,7 +14,7 @@ namespace {
 constexpr float Pi = std::numbers::pi_v<float>;
 
 constexpr std::array<std::string_view, 19> Names = {
-    "arrow_left", "arrow_right", "arrow_up", "pause", "play",  "plus",  "minus",
+    "arrow_left", "arrow_right", "arrow_up", "pause", "play",   "plus",  "minus",
     "home",       "restart",     "lock",     "star",  "trophy", "horse", "gear",
     "music",      "sound",       "circle",   "check", "bolt"};
 
@@ -40,7 +40,7 @@ template <size_t N> float polygon(Vec2 p, const std::array<Vec2, N>& v) {
     Vec2 w = p - v[i];
     Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, glm::dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -95,11 +95,11 @@ float lock(Vec2 p) {
 }
 
 float trophy(Vec2 p) {
-  const std::array<Vec2, 6> cup = {Vec2(-0.55f, 0.85f), Vec2(0.55f, 0.85f), Vec2(0.5f, 0.3f),
-                                   Vec2(0.15f, -0.05f), Vec2(-0.15f, -0.05f),
-                                   Vec2(-0.5f, 0.3f)};
+  const std::array<Vec2, 6> cup = {Vec2(-0.55f, 0.85f), Vec2(0.55f, 0.85f),   Vec2(0.5f, 0.3f),
+                                   Vec2(0.15f, -0.05f), Vec2(-0.15f, -0.05f), Vec2(-0.5f, 0.3f)};
   float d = polygon(p, cup) - 0.04f;
-  float handles = unite(ring(p, {-0.55f, 0.48f}, 0.24f, 0.11f), ring(p, {0.55f, 0.48f}, 0.24f, 0.11f));
+  float handles =
+      unite(ring(p, {-0.55f, 0.48f}, 0.24f, 0.11f), ring(p, {0.55f, 0.48f}, 0.24f, 0.11f));
   handles = cut(handles, box(p, {0, 0.5f}, {0.55f, 0.5f}));
   d = unite(d, handles);
   d = unite(d, box(p, {0, -0.3f}, {0.1f, 0.28f}));
@@ -109,11 +109,11 @@ float trophy(Vec2 p) {
 
 float horse(Vec2 p) {
   // A horse's head and neck in profile, facing right.
-  const std::array<Vec2, 13> v = {
-      Vec2(-0.55f, -0.9f), Vec2(-0.6f, -0.2f), Vec2(-0.45f, 0.35f), Vec2(-0.15f, 0.72f),
-      Vec2(-0.05f, 0.95f), Vec2(0.08f, 0.74f), Vec2(0.3f, 0.6f),    Vec2(0.82f, 0.05f),
-      Vec2(0.78f, -0.18f), Vec2(0.55f, -0.22f), Vec2(0.2f, 0.02f),  Vec2(0.12f, -0.35f),
-      Vec2(0.45f, -0.9f)};
+  const std::array<Vec2, 13> v = {Vec2(-0.55f, -0.9f), Vec2(-0.6f, -0.2f),  Vec2(-0.45f, 0.35f),
+                                  Vec2(-0.15f, 0.72f), Vec2(-0.05f, 0.95f), Vec2(0.08f, 0.74f),
+                                  Vec2(0.3f, 0.6f),    Vec2(0.82f, 0.05f),  Vec2(0.78f, -0.18f),
+                                  Vec2(0.55f, -0.22f), Vec2(0.2f, 0.02f),   Vec2(0.12f, -0.35f),
+                                  Vec2(0.45f, -0.9f)};
   float d = polygon(p, v) - 0.03f;
   return cut(d, circle(p, {0.12f, 0.42f}, 0.08f)); // the eye
 }
@@ -158,8 +158,8 @@ float check(Vec2 p) {
 }
 
 float bolt(Vec2 p) {
-  const std::array<Vec2, 6> v = {Vec2(0.18f, 0.95f), Vec2(-0.55f, -0.08f), Vec2(-0.05f, -0.08f),
-                                 Vec2(-0.2f, -0.95f), Vec2(0.55f, 0.12f),  Vec2(0.05f, 0.12f)};
+  const std::array<Vec2, 6> v = {Vec2(0.18f, 0.95f),  Vec2(-0.55f, -0.08f), Vec2(-0.05f, -0.08f),
+                                 Vec2(-0.2f, -0.95f), Vec2(0.55f, 0.12f),   Vec2(0.05f, 0.12f)};
   return polygon(p, v) - 0.02f;
 }
 
@@ -189,13 +189,15 @@ float shapeDistance(int index, float x, float y) {
   case 0: return arrowLeft(p);
   case 1: return arrowLeft({-x, y});
   case 2: return arrowLeft({-y, x});
-  case 3: return unite(box(p, {-0.32f, 0}, {0.17f, 0.72f}, 0.06f),
-                       box(p, {0.32f, 0}, {0.17f, 0.72f}, 0.06f));
+  case 3:
+    return unite(box(p, {-0.32f, 0}, {0.17f, 0.72f}, 0.06f),
+                 box(p, {0.32f, 0}, {0.17f, 0.72f}, 0.06f));
   case 4: {
     const std::array<Vec2, 3> tri = {Vec2(-0.5f, 0.78f), Vec2(-0.5f, -0.78f), Vec2(0.82f, 0.0f)};
     return polygon(p, tri) - 0.05f;
   }
-  case 5: return unite(box(p, {0, 0}, {0.72f, 0.17f}, 0.05f), box(p, {0, 0}, {0.17f, 0.72f}, 0.05f));
+  case 5:
+    return unite(box(p, {0, 0}, {0.72f, 0.17f}, 0.05f), box(p, {0, 0}, {0.17f, 0.72f}, 0.05f));
   case 6: return box(p, {0, 0}, {0.72f, 0.17f}, 0.05f);
   case 7: {
     const std::array<Vec2, 3> roof = {Vec2(-0.92f, 0.05f), Vec2(0.0f, 0.88f), Vec2(0.92f, 0.05f)};

@@ -70,15 +70,78 @@ Vec3 vary(const Vec3& c, float amount, ContentRandom& r) {
 // --- a 5×7 block font for the gate banners ----------------------------------------------
 const char* glyphRows(char ch) {
   switch (ch) {
-  case 'F': return "11111" "10000" "10000" "11110" "10000" "10000" "10000";
-  case 'I': return "11111" "00100" "00100" "00100" "00100" "00100" "11111";
-  case 'N': return "10001" "11001" "10101" "10101" "10011" "10001" "10001";
-  case 'S': return "01111" "10000" "10000" "01110" "00001" "00001" "11110";
-  case 'H': return "10001" "10001" "10001" "11111" "10001" "10001" "10001";
-  case 'T': return "11111" "00100" "00100" "00100" "00100" "00100" "00100";
-  case 'A': return "01110" "10001" "10001" "11111" "10001" "10001" "10001";
-  case 'R': return "11110" "10001" "10001" "11110" "10100" "10010" "10001";
-  default: return "00000" "00000" "00000" "00000" "00000" "00000" "00000";
+  case 'F':
+    return "11111"
+           "10000"
+           "10000"
+           "11110"
+           "10000"
+           "10000"
+           "10000";
+  case 'I':
+    return "11111"
+           "00100"
+           "00100"
+           "00100"
+           "00100"
+           "00100"
+           "11111";
+  case 'N':
+    return "10001"
+           "11001"
+           "10101"
+           "10101"
+           "10011"
+           "10001"
+           "10001";
+  case 'S':
+    return "01111"
+           "10000"
+           "10000"
+           "01110"
+           "00001"
+           "00001"
+           "11110";
+  case 'H':
+    return "10001"
+           "10001"
+           "10001"
+           "11111"
+           "10001"
+           "10001"
+           "10001";
+  case 'T':
+    return "11111"
+           "00100"
+           "00100"
+           "00100"
+           "00100"
+           "00100"
+           "00100";
+  case 'A':
+    return "01110"
+           "10001"
+           "10001"
+           "11111"
+           "10001"
+           "10001"
+           "10001";
+  case 'R':
+    return "11110"
+           "10001"
+           "10001"
+           "11110"
+           "10100"
+           "10010"
+           "10001";
+  default:
+    return "00000"
+           "00000"
+           "00000"
+           "00000"
+           "00000"
+           "00000"
+           "00000";
   }
 }
 
@@ -102,8 +165,8 @@ void blockText(MeshBuilder& m, const char* text, float cx, float y0, float faceZ
 }
 
 // A chequered strip of squares from x0 to x1 on a face at faceZ.
-void chequerStrip(MeshBuilder& m, float x0, float x1, float y0, float rows, float size,
-                  float faceZ, const Vec3& a, const Vec3& b) {
+void chequerStrip(MeshBuilder& m, float x0, float x1, float y0, float rows, float size, float faceZ,
+                  const Vec3& a, const Vec3& b) {
   m.glow = 120;
   int cols = static_cast<int>((x1 - x0) / size);
   for (int r = 0; r < static_cast<int>(rows); ++r)
@@ -123,11 +186,11 @@ struct Track {
 // The track surface's shade at a point: mottling, and darker hoof-churned strips along
 // the six racing lines. Sampled at every corner, so it blends smoothly across the cells.
 float trackShade(const Track& t, float x, float z) {
-  float k = 1.0f + 0.09f * (noise(x, z, 11.0f) - 0.5f) + 0.06f * (noise(x, z, 37.0f) - 0.5f);
+  float k = 1.0f + 0.16f * (noise(x, z, 9.0f) - 0.5f) + 0.1f * (noise(x, z, 37.0f) - 0.5f);
   const float width = t.maxX - t.minX;
   for (int line = 0; line < 6; ++line) {
     const float lx = t.minX + width * (static_cast<float>(line) + 0.5f) / 6.0f;
-    k -= 0.055f * std::max(0.0f, 1.0f - std::abs(x - lx) / 1.6f);
+    k -= 0.09f * std::max(0.0f, 1.0f - std::abs(x - lx) / 1.6f);
   }
   return k;
 }
@@ -136,30 +199,37 @@ void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool h
   // Columns: coarse far out, fine across the lane (furrows and churned strips need them).
   std::vector<float> xs, laneXs, zs, laneZs;
   const float spans[] = {900, 520, 280, 150, 80, 40, 18, 6};
-  for (float s : spans) xs.push_back(t.minX - s);
+  for (float s : spans)
+    xs.push_back(t.minX - s);
   xs.push_back(t.minX);
   xs.push_back(t.maxX);
-  for (int i = 7; i >= 0; --i) xs.push_back(t.maxX + spans[i]);
+  for (int i = 7; i >= 0; --i)
+    xs.push_back(t.maxX + spans[i]);
   // Rows: 10 m along the track, coarser beyond; the lane gets 5 m rows.
-  for (float z = t.farZ - 900; z < t.farZ; z += 90) zs.push_back(z);
-  for (float z = t.farZ; z < t.nearZ; z += 10) zs.push_back(z);
-  for (float z = t.nearZ; z < t.nearZ + 600; z += 90) zs.push_back(z);
+  for (float z = t.farZ - 900; z < t.farZ; z += 90)
+    zs.push_back(z);
+  for (float z = t.farZ; z < t.nearZ; z += 10)
+    zs.push_back(z);
+  for (float z = t.nearZ; z < t.nearZ + 600; z += 90)
+    zs.push_back(z);
   zs.push_back(t.nearZ + 600);
   if (hasTrack) {
     const float inner0 = t.minX + 1.2f, inner1 = t.maxX - 1.2f;
     const int columns = std::max(1, static_cast<int>(std::round((inner1 - inner0) / 2.4f)));
     laneXs.push_back(t.minX);
     for (int i = 0; i <= columns; ++i)
-      laneXs.push_back(inner0 + (inner1 - inner0) * static_cast<float>(i) / static_cast<float>(columns));
+      laneXs.push_back(inner0 +
+                       (inner1 - inner0) * static_cast<float>(i) / static_cast<float>(columns));
     laneXs.push_back(t.maxX);
-    for (float z = t.farZ; z < t.nearZ; z += 5) laneZs.push_back(z);
+    for (float z = t.farZ; z < t.nearZ; z += 5)
+      laneZs.push_back(z);
     laneZs.push_back(t.nearZ);
     for (float z : {t.startZ - 0.35f, t.startZ + 0.35f, t.finishZ - 1.0f, t.finishZ + 1.0f})
       laneZs.push_back(z);
     std::sort(laneZs.begin(), laneZs.end());
-    laneZs.erase(std::unique(laneZs.begin(), laneZs.end(),
-                             [](float a, float b) { return b - a < 0.05f; }),
-                 laneZs.end());
+    laneZs.erase(
+        std::unique(laneZs.begin(), laneZs.end(), [](float a, float b) { return b - a < 0.05f; }),
+        laneZs.end());
   }
 
   // The ground around (and, beyond the track's ends, across) the lane.
@@ -361,8 +431,8 @@ void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r) {
     m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, tierH, 7, false, start);
     if (snowy) {
       m.color = Vec3(0.96f, 0.97f, 1.0f);
-      m.cylinder(p + Vec3(0, base + tierH * 0.55f, 0), rad * 0.47f, 0.0f, tierH * 0.45f + 0.02f,
-                 7, false, start);
+      m.cylinder(p + Vec3(0, base + tierH * 0.55f, 0), rad * 0.47f, 0.0f, tierH * 0.45f + 0.02f, 7,
+                 false, start);
     }
   }
 }
@@ -376,8 +446,8 @@ void dome(MeshBuilder& m, const Vec3& p, const Vec3& radii, const Vec3& color, C
 
 // A sand dune: a long ridge with a gentle windward side and a steep slip face, its crest
 // bowed into a crescent, tapering to nothing at both ends.
-void dune(MeshBuilder& m, const Vec3& p, float length, float width, float height,
-          const Vec3& color, ContentRandom& r) {
+void dune(MeshBuilder& m, const Vec3& p, float length, float width, float height, const Vec3& color,
+          ContentRandom& r) {
   constexpr int Sections = 7;
   constexpr int Profile = 5;
   // Cross-section in (z across, y up) as fractions: windward foot, windward flank, crest,
@@ -419,11 +489,12 @@ void peak(MeshBuilder& m, const Vec3& p, float radius, float height, const Vec3&
       const float a = start + Tau * (static_cast<float>(i) + r.range(-0.25f, 0.25f)) /
                                   static_cast<float>(sides);
       const float rr = radius * radii[k] * r.range(0.8f, 1.15f);
-      ring[k][i] = p + Vec3(std::cos(a) * rr, height * heights[k] * r.range(0.92f, 1.08f),
-                            std::sin(a) * rr);
+      ring[k][i] =
+          p + Vec3(std::cos(a) * rr, height * heights[k] * r.range(0.92f, 1.08f), std::sin(a) * rr);
       if (k == 0) ring[k][i].y = p.y;
     }
-  const Vec3 apex = p + Vec3(r.range(-0.05f, 0.05f) * radius, height, r.range(-0.05f, 0.05f) * radius);
+  const Vec3 apex =
+      p + Vec3(r.range(-0.05f, 0.05f) * radius, height, r.range(-0.05f, 0.05f) * radius);
   const Vec3 inside = p + Vec3(0, height * 0.3f, 0);
   m.haze = 110;
   auto face = [&](const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -437,7 +508,8 @@ void peak(MeshBuilder& m, const Vec3& p, float radius, float height, const Vec3&
       face(ring[k][i], ring[k][j], ring[k + 1][j]);
       face(ring[k][i], ring[k + 1][j], ring[k + 1][i]);
     }
-  for (int i = 0; i < sides; ++i) face(ring[Rings - 1][i], ring[Rings - 1][(i + 1) % sides], apex);
+  for (int i = 0; i < sides; ++i)
+    face(ring[Rings - 1][i], ring[Rings - 1][(i + 1) % sides], apex);
   m.haze = 0;
 }
 
@@ -450,12 +522,12 @@ void mesa(MeshBuilder& m, const Vec3& p, float radius, float height, ContentRand
   }
   const Mat4 saved = m.transform;
   // Extrude along y: build in xy and turn the extrusion axis up.
-  m.transform = glm::translate(Mat4(1.0f), p) *
-                glm::rotate(Mat4(1.0f), -Pi * 0.5f, Vec3(1, 0, 0));
+  m.transform = glm::translate(Mat4(1.0f), p) * glm::rotate(Mat4(1.0f), -Pi * 0.5f, Vec3(1, 0, 0));
   m.haze = 150;
   m.color = vary(rgb(196, 118, 78), 0.06f, r);
   m.extrude(outline, 9, 0.0f, height * 0.55f);
-  for (Vec2& v : outline) v *= 0.86f;
+  for (Vec2& v : outline)
+    v *= 0.86f;
   m.color = vary(rgb(214, 146, 96), 0.05f, r);
   m.extrude(outline, 9, height * 0.55f, height);
   m.transform = saved;
@@ -536,8 +608,8 @@ void buildProps(Chunks& chunks, Chunks& landmarks, const Environment& env, const
                r.range(18.0f, 34.0f) * size};
     // Keep the near edge (the corners may stand out by the jitter) away from the lane.
     const float reach = radii.x * 1.15f;
-    const float edge = p.x < t.minX ? t.minX - SceneryClearance - reach
-                                    : t.maxX + SceneryClearance + reach;
+    const float edge =
+        p.x < t.minX ? t.minX - SceneryClearance - reach : t.maxX + SceneryClearance + reach;
     p.x = p.x < t.minX ? std::min(p.x, edge) : std::max(p.x, edge);
     if (desert) {
       dune(chunks.at(p.x, p.z, Vec3(1)), p, radii.x * 2.0f, radii.z, radii.y * 0.9f,
@@ -565,7 +637,8 @@ void buildProps(Chunks& chunks, Chunks& landmarks, const Environment& env, const
     const Vec3 snowColor{0.97f, 0.98f, 1.0f};
     const float h = r.range(150.0f, 260.0f);
     const float line = mountain ? r.range(0.62f, 0.72f) : r.range(0.4f, 0.5f);
-    peak(landmarks.at(q.x, q.z, Vec3(1)), q, h * r.range(0.85f, 1.1f), h, rockColor, snowColor, line, r);
+    peak(landmarks.at(q.x, q.z, Vec3(1)), q, h * r.range(0.85f, 1.1f), h, rockColor, snowColor,
+         line, r);
     for (int k = 0; k < 2; ++k) {
       const float side = k == 0 ? -1.0f : 1.0f;
       Vec3 s2 = q + Vec3(side * h * r.range(0.6f, 0.9f), 0.0f, r.range(-0.4f, 0.4f) * h);
@@ -603,13 +676,15 @@ bool sceneryTrackUsable(const Environment& env, std::string* reason) {
   const float length = std::max({env.startZ, env.finishZ, env.runTargetZ}) -
                        std::min({env.startZ, env.finishZ, env.runTargetZ});
   if (width < 1.0f || width > MaxLaneWidth) {
-    if (reason) *reason = "the lane is " + std::to_string(width) + " m wide (1 to " +
-                          std::to_string(static_cast<int>(MaxLaneWidth)) + " m is drawn)";
+    if (reason)
+      *reason = "the lane is " + std::to_string(width) + " m wide (1 to " +
+                std::to_string(static_cast<int>(MaxLaneWidth)) + " m is drawn)";
     return false;
   }
   if (length > MaxTrackLength) {
-    if (reason) *reason = "the track is " + std::to_string(length) + " m long (up to " +
-                          std::to_string(static_cast<int>(MaxTrackLength)) + " m is drawn)";
+    if (reason)
+      *reason = "the track is " + std::to_string(length) + " m long (up to " +
+                std::to_string(static_cast<int>(MaxTrackLength)) + " m is drawn)";
     return false;
   }
   return true;
@@ -638,7 +713,7 @@ void buildTrackScenery(const Environment& env, SceneryMesh& out) {
   buildGround(chunks, t, pal, track);
   if (track) {
     buildFences(chunks, t);
-    buildGate(chunks, t, t.startZ - 3.0f, "START", false);
+    buildGate(chunks, t, t.startZ + StartGateBehind, "START", false);
     buildGate(chunks, t, t.finishZ, "FINISH", true);
     buildProps(chunks, landmarks, env, t);
   }

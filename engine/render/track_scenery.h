@@ -12,16 +12,19 @@
 
 namespace gallop::render {
 
+// A piece of the scenery mesh that is culled as a whole.
 struct SceneryChunk {
-  size_t first = 0;      // first vertex
-  size_t count = 0;      // vertices
+  size_t first = 0; // first vertex
+  size_t count = 0; // vertices
   Bounds bounds;
   bool landmark = false; // distant peaks and mesas, drawn beyond the camera's far plane
 };
 
+// The whole scenery of a track: one vertex array cut into chunks.
 struct SceneryMesh {
-  std::vector<Vertex> vertices;
-  std::vector<SceneryChunk> chunks;
+  std::vector<Vertex> vertices;     // every chunk's triangles, chunk after chunk
+  std::vector<SceneryChunk> chunks; // the pieces, in no particular order
+  // Empties both lists.
   void clear() {
     vertices.clear();
     chunks.clear();
@@ -30,12 +33,17 @@ struct SceneryMesh {
 
 // Colours of a theme's ground and track surface.
 struct ThemePalette {
-  Vec3 ground;
-  Vec3 groundAlt; // patches
-  Vec3 track;
-  Vec3 trackEdge;
+  Vec3 ground;    // the land around the track
+  Vec3 groundAlt; // patches in it
+  Vec3 track;     // the racing surface
+  Vec3 trackEdge; // the strips along both lane bounds
 };
+// The palette of a theme (a green default for unknown ones).
 ThemePalette themePalette(const std::string& theme);
+
+// The start gantry stands this far behind the start line, so that the chase camera,
+// high behind the horses, sees them under it rather than through its banner.
+inline constexpr float StartGateBehind = 10.0f; // metres
 
 // Props never come closer than this to a lane bound (metres), so nothing hides an
 // obstacle or a horse.
@@ -43,7 +51,7 @@ inline constexpr float SceneryClearance = 9.0f;
 
 // Tracks wider or longer than this are not dressed (only a plain ground is drawn), so a
 // mistyped bound cannot make the scenery endless.
-inline constexpr float MaxLaneWidth = 400.0f;   // metres
+inline constexpr float MaxLaneWidth = 400.0f;    // metres
 inline constexpr float MaxTrackLength = 6000.0f; // metres
 
 // True when a track environment can be dressed; otherwise false with the reason (a

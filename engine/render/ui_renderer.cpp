@@ -110,7 +110,8 @@ void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, boo
         TextLine done{line.begin, breakEnd, breakWidth};
         lines.push_back(done);
         float carried = 0.0f;
-        for (size_t k = breakNext; k < at;) carried += advanceOf(font, atlas, decodeUtf8(text, k), px, bold);
+        for (size_t k = breakNext; k < at;)
+          carried += advanceOf(font, atlas, decodeUtf8(text, k), px, bold);
         line = TextLine{breakNext, at, carried};
       } else {
         // One word wider than the box: break between letters.
@@ -153,8 +154,8 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
   const int perRow = UiAtlas::Size / UiAtlas::SpriteCell;
   for (size_t i = 0; i < names.size(); ++i) {
     const int col = static_cast<int>(i) % perRow, row = static_cast<int>(i) / perRow;
-    uint8_t* dst = atlas_.pixels() + row * UiAtlas::SpriteCell * UiAtlas::Size +
-                   col * UiAtlas::SpriteCell;
+    uint8_t* dst =
+        atlas_.pixels() + row * UiAtlas::SpriteCell * UiAtlas::Size + col * UiAtlas::SpriteCell;
     rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst, UiAtlas::Size);
   }
   atlas_.markDirty(0, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
@@ -165,8 +166,8 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Size, UiAtlas::Size, 0, GL_RED,
-               GL_UNSIGNED_BYTE, atlas_.pixels());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Size, UiAtlas::Size, 0, GL_RED, GL_UNSIGNED_BYTE,
+               atlas_.pixels());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -183,12 +184,13 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
   std::vector<uint16_t> indices(static_cast<size_t>(MaxQuads) * 6);
   for (size_t q = 0; q < static_cast<size_t>(MaxQuads); ++q) {
     const auto base = static_cast<uint16_t>(q * 4);
-    const uint16_t idx[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                             base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
+    const uint16_t idx[6] = {
+        base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+        base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
     std::copy(idx, idx + 6, indices.begin() + static_cast<long>(q * 6));
   }
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2),
-               indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
+               GL_STATIC_DRAW);
   const GLsizei stride = sizeof(Vertex);
   auto attr = [&](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
     glEnableVertexAttribArray(loc);
@@ -238,7 +240,9 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0
 
 namespace {
 float fillKind(UiDrawCommand::Fill f) {
-  return f == UiDrawCommand::Fill::Horizontal ? 1.0f : f == UiDrawCommand::Fill::Radial ? 2.0f : 0.0f;
+  return f == UiDrawCommand::Fill::Horizontal ? 1.0f
+         : f == UiDrawCommand::Fill::Radial   ? 2.0f
+                                              : 0.0f;
 }
 } // namespace
 
@@ -249,7 +253,8 @@ void UiRenderer::rect(const UiDrawCommand& c) {
   const float cx = r.x + hw, cy = r.y + hh;
   // One pixel of margin for the anti-aliased edge.
   quad(r.x - 1, r.y - 1, r.x + r.w + 1, r.y + r.h + 1, 0, 0, 0, 0, cx, cy, hw, hh, c.color,
-       std::max(0.0f, c.cornerRadius), 0.0f, fillKind(c.fill), std::clamp(c.fillAmount, 0.0f, 1.0f));
+       std::max(0.0f, c.cornerRadius), 0.0f, fillKind(c.fill),
+       std::clamp(c.fillAmount, 0.0f, 1.0f));
 }
 
 void UiRenderer::sprite(const UiDrawCommand& c) {
@@ -275,7 +280,8 @@ void UiRenderer::sprite(const UiDrawCommand& c) {
 
 void UiRenderer::text(const UiDrawCommand& c) {
   if (!font_.ready() || (c.text.empty() && !c.caret)) return;
-  const int px = std::clamp(static_cast<int>(std::lround(c.fontSize)), Font::MinSize, Font::MaxSize);
+  const int px =
+      std::clamp(static_cast<int>(std::lround(c.fontSize)), Font::MinSize, Font::MaxSize);
   const Font::Metrics m = font_.metrics(px, c.bold);
   const UiRect& r = c.rect;
   layoutText(font_, atlas_, c.text, px, c.bold, std::max(r.w, 1.0f), c.wrap, lines_);
@@ -322,8 +328,8 @@ void UiRenderer::text(const UiDrawCommand& c) {
     const float x0 = penX + static_cast<float>(g.ox), y0 = lineTop + static_cast<float>(g.oy);
     const float w = static_cast<float>(g.w), h = static_cast<float>(g.h);
     quad(x0, y0, x0 + w, y0 + h, static_cast<float>(g.x) * texel, static_cast<float>(g.y) * texel,
-         static_cast<float>(g.x + g.w) * texel, static_cast<float>(g.y + g.h) * texel, x0 + w * 0.5f,
-         y0 + h * 0.5f, w * 0.5f, h * 0.5f, color, 0.0f, 2.0f, 0.0f, 1.0f);
+         static_cast<float>(g.x + g.w) * texel, static_cast<float>(g.y + g.h) * texel,
+         x0 + w * 0.5f, y0 + h * 0.5f, w * 0.5f, h * 0.5f, color, 0.0f, 2.0f, 0.0f, 1.0f);
   };
   if (c.outline.a > 0.0f) {
     // The outlines go under every letter, so a neighbour's outline never covers a letter.
@@ -333,7 +339,8 @@ void UiRenderer::text(const UiDrawCommand& c) {
       if (const Font::Glyph* g = font_.glyph(p.codepoint, px, c.bold, atlas_, o); g && g->w > 0)
         emit(*g, p.penX, p.y, c.outline);
   }
-  for (const Placed& p : placed_) emit(*p.glyph, p.penX, p.y, c.color);
+  for (const Placed& p : placed_)
+    emit(*p.glyph, p.penX, p.y, c.color);
   if (c.caret && caretX >= 0.0f) {
     const float w = std::max(1.0f, std::round(static_cast<float>(px) / 12.0f));
     const float h = m.lineSkip * 0.9f;

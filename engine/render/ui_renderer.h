@@ -31,7 +31,7 @@ void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, boo
 class UiRenderer {
 public:
   UiRenderer();
-  ~UiRenderer();
+  ~UiRenderer(); // frees the GL objects (the context must still be current)
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
@@ -47,10 +47,10 @@ public:
 
 private:
   struct Vertex {
-    float x, y;     // pixels
-    float u, v;     // atlas
-    float lx, ly;   // pixels from the shape's centre
-    float hw, hh;   // the shape's half size, pixels
+    float x, y;   // pixels
+    float u, v;   // atlas
+    float lx, ly; // pixels from the shape's centre
+    float hw, hh; // the shape's half size, pixels
     uint8_t color[4];
     float radius, mode, fill, amount;
   };

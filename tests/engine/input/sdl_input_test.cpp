@@ -51,19 +51,20 @@ TEST(SdlInput, KeysRepeatOnlyForEditingInsideTextFields) {
     SDL_Scancode sc;
     Key key;
   };
-  const Case map[] = {{SDL_SCANCODE_A, Key::A},         {SDL_SCANCODE_D, Key::D},
-                      {SDL_SCANCODE_Z, Key::Z},         {SDL_SCANCODE_P, Key::P},
-                      {SDL_SCANCODE_W, Key::W},         {SDL_SCANCODE_S, Key::S},
-                      {SDL_SCANCODE_LEFT, Key::Left},   {SDL_SCANCODE_RIGHT, Key::Right},
-                      {SDL_SCANCODE_UP, Key::Up},       {SDL_SCANCODE_DOWN, Key::Down},
-                      {SDL_SCANCODE_RETURN, Key::Enter}, {SDL_SCANCODE_KP_ENTER, Key::Enter},
+  const Case map[] = {{SDL_SCANCODE_A, Key::A},           {SDL_SCANCODE_D, Key::D},
+                      {SDL_SCANCODE_Z, Key::Z},           {SDL_SCANCODE_P, Key::P},
+                      {SDL_SCANCODE_W, Key::W},           {SDL_SCANCODE_S, Key::S},
+                      {SDL_SCANCODE_LEFT, Key::Left},     {SDL_SCANCODE_RIGHT, Key::Right},
+                      {SDL_SCANCODE_UP, Key::Up},         {SDL_SCANCODE_DOWN, Key::Down},
+                      {SDL_SCANCODE_RETURN, Key::Enter},  {SDL_SCANCODE_KP_ENTER, Key::Enter},
                       {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_AC_BACK, Key::Escape},
                       {SDL_SCANCODE_DELETE, Key::Delete}, {SDL_SCANCODE_HOME, Key::Home},
-                      {SDL_SCANCODE_END, Key::End},     {SDL_SCANCODE_TAB, Key::Tab},
-                      {SDL_SCANCODE_F11, Key::F11},     {SDL_SCANCODE_F12, Key::F12},
-                      {SDL_SCANCODE_LALT, Key::LeftAlt}, {SDL_SCANCODE_RALT, Key::RightAlt},
+                      {SDL_SCANCODE_END, Key::End},       {SDL_SCANCODE_TAB, Key::Tab},
+                      {SDL_SCANCODE_F11, Key::F11},       {SDL_SCANCODE_F12, Key::F12},
+                      {SDL_SCANCODE_LALT, Key::LeftAlt},  {SDL_SCANCODE_RALT, Key::RightAlt},
                       {SDL_SCANCODE_Q, Key::Unknown}};
-  for (const Case& c : map) EXPECT_EQ(SdlInput::keyOf(c.sc), c.key) << c.sc;
+  for (const Case& c : map)
+    EXPECT_EQ(SdlInput::keyOf(c.sc), c.key) << c.sc;
 }
 
 TEST(SdlInput, TextArrivesAsTyped) {

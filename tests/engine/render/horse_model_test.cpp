@@ -24,7 +24,8 @@ struct Posed {
   float hoofY(int leg) const {
     const size_t i = static_cast<size_t>(HorsePart::FrontLeftLower) + static_cast<size_t>(leg) * 2;
     float y = 1e9f;
-    for (const Vertex& v : parts[i].vertices) y = std::min(y, (matrices[i] * Vec4(v.position, 1)).y);
+    for (const Vertex& v : parts[i].vertices)
+      y = std::min(y, (matrices[i] * Vec4(v.position, 1)).y);
     return y;
   }
 };
@@ -63,7 +64,8 @@ TEST(HorseModel, PlantedHoovesStandOnTheGround) {
     }
   }
   horse.pose(idlePose(0.7f));
-  for (int leg = 0; leg < 4; ++leg) EXPECT_NEAR(horse.hoofY(leg), 0.0f, 0.04f) << "leg " << leg;
+  for (int leg = 0; leg < 4; ++leg)
+    EXPECT_NEAR(horse.hoofY(leg), 0.0f, 0.04f) << "leg " << leg;
 }
 
 TEST(HorseModel, GallopHasFourBeatsAndAMomentInTheAir) {
@@ -72,7 +74,8 @@ TEST(HorseModel, GallopHasFourBeatsAndAMomentInTheAir) {
   for (int i = 0; i < 100; ++i) {
     const HorsePose p = gallopPose(static_cast<float>(i) / 100.0f);
     int planted = 0;
-    for (const LegPose& l : p.legs) planted += l.plant > 0.5f ? 1 : 0;
+    for (const LegPose& l : p.legs)
+      planted += l.plant > 0.5f ? 1 : 0;
     EXPECT_LT(planted, 4);
     airborne += planted == 0 ? 1 : 0;
   }

@@ -30,7 +30,8 @@ void expectOutward(const MeshBuilder& m, const Vec3& inside, const std::string& 
 }
 
 TEST(MeshBuilder, ClosedPrimitivesFaceOutwardUnderAnyTransform) {
-  const Ring rings[] = {{{0, 0, -1}, 0.3f, 0.4f, 0.0f}, {{0, 0.1f, 0}, 0.5f, 0.5f, 0.2f},
+  const Ring rings[] = {{{0, 0, -1}, 0.3f, 0.4f, 0.0f},
+                        {{0, 0.1f, 0}, 0.5f, 0.5f, 0.2f},
                         {{0, 0, 1}, 0.2f, 0.3f, 0.0f}};
   const Vec2 outline[] = {{-1, -1}, {1, -1}, {1.2f, 0.5f}, {0, 1.4f}, {-1.2f, 0.5f}};
   struct Shape {
@@ -39,14 +40,36 @@ TEST(MeshBuilder, ClosedPrimitivesFaceOutwardUnderAnyTransform) {
     Vec3 inside;
   };
   const Shape shapes[] = {
-      {"box", [](MeshBuilder& m) { m.box({-1, 0, -2}, {1, 1, 2}); }, {0, 0.5f, 0}},
-      {"cylinder", [](MeshBuilder& m) { m.cylinder({0, 0, 0}, 1, 0.5f, 2, 7); }, {0, 1, 0}},
-      {"cone", [](MeshBuilder& m) { m.cylinder({0, 0, 0}, 1, 0, 2, 5); }, {0, 0.5f, 0}},
-      {"cylinderBetween",
-       [](MeshBuilder& m) { m.cylinderBetween({-1, 0, 0}, {1, 1, 0}, 0.3f, 0.2f, 6); },
+      {"box",
+       [](MeshBuilder& m) {
+         m.box({-1, 0, -2}, {1, 1, 2});
+       },
        {0, 0.5f, 0}},
-      {"beam", [](MeshBuilder& m) { m.beam({0, 0, 0}, {2, 1, 1}, 0.2f, 0.1f); }, {1, 0.5f, 0.5f}},
-      {"sphere", [](MeshBuilder& m) { m.sphere({0, 0, 0}, {1, 0.5f, 2}, 1, 0.2f, 3); }, {0, 0, 0}},
+      {"cylinder",
+       [](MeshBuilder& m) {
+         m.cylinder({0, 0, 0}, 1, 0.5f, 2, 7);
+       },
+       {0, 1, 0}},
+      {"cone",
+       [](MeshBuilder& m) {
+         m.cylinder({0, 0, 0}, 1, 0, 2, 5);
+       },
+       {0, 0.5f, 0}},
+      {"cylinderBetween",
+       [](MeshBuilder& m) {
+         m.cylinderBetween({-1, 0, 0}, {1, 1, 0}, 0.3f, 0.2f, 6);
+       },
+       {0, 0.5f, 0}},
+      {"beam",
+       [](MeshBuilder& m) {
+         m.beam({0, 0, 0}, {2, 1, 1}, 0.2f, 0.1f);
+       },
+       {1, 0.5f, 0.5f}},
+      {"sphere",
+       [](MeshBuilder& m) {
+         m.sphere({0, 0, 0}, {1, 0.5f, 2}, 1, 0.2f, 3);
+       },
+       {0, 0, 0}},
       {"loft", [&](MeshBuilder& m) { m.loft(rings, 3, 8); }, {0, 0.05f, 0}},
       {"extrude", [&](MeshBuilder& m) { m.extrude(outline, 5, -0.5f, 0.5f); }, {0, 0.1f, 0}},
   };

@@ -169,7 +169,8 @@ TEST_F(RenderSmoke, UnknownModelIsReportedOnceAndNothingElseBreaks) {
   offscreen.renderFrame(f.engine, px);
   offscreen.renderFrame(f.engine, px);
   int warnings = 0;
-  for (const std::string& m : log.messages()) warnings += m.find("teapot") != std::string::npos;
+  for (const std::string& m : log.messages())
+    warnings += m.find("teapot") != std::string::npos;
   EXPECT_EQ(warnings, 1);
   EXPECT_EQ(offscreen.renderer().counters().models, 1) << "the horse still draws";
 }

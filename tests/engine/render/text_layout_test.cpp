@@ -17,12 +17,12 @@ TEST(Utf8, DecodesValidTextAndSurvivesBrokenBytes) {
   };
   const Case cases[] = {
       {"Az", {'A', 'z'}},
-      {"\xC3\xA9", {0xE9}},                      // é
-      {"\xE2\x9C\x93", {0x2713}},                // ✓
-      {"\xF0\x9F\x90\x8E", {0x1F40E}},           // a horse
-      {"\x80x", {0xFFFD, 'x'}},                  // stray continuation byte
-      {"a\xE2\x9C", {'a', 0xFFFD, 0xFFFD}},      // cut short at the end
-      {"\xC3(", {0xFFFD, '('}},                  // a lead byte without its follower
+      {"\xC3\xA9", {0xE9}},                 // é
+      {"\xE2\x9C\x93", {0x2713}},           // ✓
+      {"\xF0\x9F\x90\x8E", {0x1F40E}},      // a horse
+      {"\x80x", {0xFFFD, 'x'}},             // stray continuation byte
+      {"a\xE2\x9C", {'a', 0xFFFD, 0xFFFD}}, // cut short at the end
+      {"\xC3(", {0xFFFD, '('}},             // a lead byte without its follower
       {"\xFF", {0xFFFD}},
   };
   for (const Case& c : cases) {
@@ -47,7 +47,8 @@ protected:
     std::vector<TextLine> out;
     layoutText(font, atlas, text, 20, false, width, wrap, out);
     std::vector<std::string> s;
-    for (const TextLine& l : out) s.push_back(text.substr(l.begin, l.end - l.begin));
+    for (const TextLine& l : out)
+      s.push_back(text.substr(l.begin, l.end - l.begin));
     return s;
   }
   Font font;
@@ -65,7 +66,8 @@ TEST_F(TextLayout, BreaksAtNewlinesAndBetweenWords) {
   const V broken = lines("abcdefghijklmnopqrstuvwxyz", width);
   EXPECT_GT(broken.size(), 1u);
   std::string joined;
-  for (const std::string& l : broken) joined += l;
+  for (const std::string& l : broken)
+    joined += l;
   EXPECT_EQ(joined, "abcdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(lines("", 100), (V{""}));
   EXPECT_EQ(lines("a\n", 100), (V{"a", ""}));

@@ -12,8 +12,7 @@
 namespace gallop::render {
 namespace {
 
-Environment track(const char* theme, float minX, float maxX, float start, float finish,
-                  float run) {
+Environment track(const char* theme, float minX, float maxX, float start, float finish, float run) {
   Environment env;
   env.theme = theme;
   env.hasTrack = true;
@@ -34,7 +33,7 @@ TEST(TrackScenery, PropsKeepClearOfTheLaneOnEveryTrack) {
     SceneryMesh mesh;
     buildTrackScenery(env, mesh);
     ASSERT_FALSE(mesh.vertices.empty()) << env.theme;
-    const float startGate = env.startZ - 3.0f;
+    const float startGate = env.startZ + StartGateBehind;
     int tall = 0, inLane = 0;
     for (const Vertex& v : mesh.vertices) {
       const Vec3& p = v.position;
@@ -81,8 +80,8 @@ TEST(TrackScenery, BrokenTrackNumbersGiveAPlainGround) {
   buildTrackScenery(none, plain);
   ASSERT_FALSE(plain.vertices.empty());
   const Environment broken[] = {
-      track("desert", nan, 307, 730, 200, 180),  track("desert", 250, 307, inf, 200, 180),
-      track("snow", 250, 307, 730, -inf, 180),   track("desert", -1e7f, 1e7f, 730, 200, 180),
+      track("desert", nan, 307, 730, 200, 180),    track("desert", 250, 307, inf, 200, 180),
+      track("snow", 250, 307, 730, -inf, 180),     track("desert", -1e7f, 1e7f, 730, 200, 180),
       track("mountain", 250, 307, 1e7f, -1e7f, 0), track("desert", 250, 250.5f, 730, 200, 180),
   };
   for (const Environment& env : broken) {
