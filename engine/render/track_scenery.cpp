@@ -660,7 +660,7 @@ ThemePalette themePalette(const std::string& theme) {
   if (theme == "mountain")
     return {rgb(112, 170, 78), rgb(92, 148, 66), rgb(184, 138, 96), rgb(140, 104, 74)};
   if (theme == "snow")
-    return {rgb(246, 248, 252), rgb(226, 234, 246), rgb(204, 182, 156), rgb(150, 122, 98)};
+    return {rgb(246, 248, 252), rgb(226, 234, 246), rgb(196, 168, 136), rgb(146, 116, 92)};
   return {rgb(120, 170, 90), rgb(110, 160, 84), rgb(190, 160, 120), rgb(150, 120, 90)};
 }
 
