@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,9 +18,24 @@ namespace gallop {
 namespace {
 constexpr int FirstChannels = 32; // mixer channels allocated at start
 constexpr int MaxChannels = 256;  // never more than this many sources heard at once
+
+// ALSA's library prints its own lines to stderr while SDL probes for a device, a handful of
+// them on a machine without a sound card. Our one warning says what matters, so its
+// printing is turned off (through the library already loaded by SDL, if any).
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsaChatter() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!lib) return;
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quietAlsa);
+  // The library stays loaded: SDL uses it, and the handler must outlive the probe.
+}
 } // namespace
 
 std::unique_ptr<AudioDevice> makeSdlMixerDevice() {
+  silenceAlsaChatter();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::warning(std::string("audio: no sound device (") + SDL_GetError() +
                  "); the game runs silently");
