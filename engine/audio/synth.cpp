@@ -435,6 +435,13 @@ struct Chord {
   int tones[3]; // the voicing of the pad
 };
 
+// Renders one layer into a buffer of its own and mixes it into `out` at an RMS of `level`.
+template <class F> void mixLayer(Buffer& out, double seconds, float level, F&& renderLayer) {
+  Buffer layer(seconds, true);
+  renderLayer(layer);
+  out.mixAtRms(layer, level);
+}
+
 // Calm, in C major at 96 beats per minute: four bars of C, Am, F, G with a soft pad, a
 // plucked bass, a gentle arpeggio and a triangle melody with an echo.
 std::shared_ptr<AudioClip> musicMenu() {
@@ -449,43 +456,51 @@ std::shared_ptr<AudioClip> musicMenu() {
                          {9.5, 0.5, 79},  {10, 1, 77},  {11, 1, 72},    {12, 1.5, 74},
                          {13.5, 0.5, 71}, {14, 1, 67},  {15, 0.5, 71},  {15.5, 0.5, 74}};
 
-  Buffer pad(Length, true), bass(Length, true), arp(Length, true), lead(Length, true);
-  for (int bar = 0; bar < Bars; ++bar) {
-    const Chord& c = chords[bar];
-    const double at = bar * 4 * Beat;
-    for (int v = 0; v < 3; ++v)
-      render(pad,
-             Tone{at, 4 * Beat - 0.05, 0.7, noteHz(c.tones[v]), 1.0f,
-                  -0.35f + 0.35f * static_cast<float>(v), Wave::Soft, 0.4f, 1.2f, 0.75f, 0.003f});
-    const Note line[] = {{0, 1.8, c.root}, {2, 0.9, c.root}, {3, 0.9, c.root + 7}};
-    for (const Note& n : line)
-      render(bass, Tone{at + n.beat * Beat, n.beats * Beat, 0.15, noteHz(n.midi), 1.0f, 0.0f,
-                        Wave::Triangle, 0.008f, 0.4f, 0.5f});
+  // Each layer is rendered, mixed in by its loudness and freed before the next one, so only
+  // two full-length buffers exist at a time.
+  Buffer out(Length, true);
+  mixLayer(out, Length, 0.05f, [&](Buffer& pad) {
+    for (int bar = 0; bar < Bars; ++bar)
+      for (int v = 0; v < 3; ++v)
+        render(pad,
+               Tone{bar * 4 * Beat, 4 * Beat - 0.05, 0.7, noteHz(chords[bar].tones[v]), 1.0f,
+                    -0.35f + 0.35f * static_cast<float>(v), Wave::Soft, 0.4f, 1.2f, 0.75f, 0.003f});
+  });
+  mixLayer(out, Length, 0.06f, [&](Buffer& bass) {
+    for (int bar = 0; bar < Bars; ++bar) {
+      const Chord& c = chords[bar];
+      const double at = bar * 4 * Beat;
+      const Note line[] = {{0, 1.8, c.root}, {2, 0.9, c.root}, {3, 0.9, c.root + 7}};
+      for (const Note& n : line)
+        render(bass, Tone{at + n.beat * Beat, n.beats * Beat, 0.15, noteHz(n.midi), 1.0f, 0.0f,
+                          Wave::Triangle, 0.008f, 0.4f, 0.5f});
+    }
+  });
+  mixLayer(out, Length, 0.022f, [&](Buffer& arp) {
     // Eighth-note arpeggio over the chord, up and back, an octave above the pad.
     const int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
-    for (int e = 0; e < 8; ++e)
-      render(arp, Tone{at + e * 0.5 * Beat, 0.4 * Beat, 0.1, noteHz(c.tones[order[e]] + 12),
-                       e % 2 ? 0.7f : 1.0f, 0.4f, Wave::Sine, 0.004f, 0.18f, 0.0f});
-  }
-  for (const Note& n : melody) {
-    const Tone t{n.beat * Beat, n.beats * Beat * 0.9, 0.12,   noteHz(n.midi), 1.0f,
-                 0.1f,          Wave::Triangle,       0.006f, 0.35f,          0.25f};
-    render(lead, t);
-    Tone echo = t;
-    echo.at += 0.75 * Beat;
-    echo.amp = 0.3f;
-    echo.pan = -0.4f;
-    render(lead, echo);
-    echo.at += 0.75 * Beat;
-    echo.amp = 0.12f;
-    echo.pan = 0.4f;
-    render(lead, echo);
-  }
-  Buffer out(Length, true);
-  out.mixAtRms(pad, 0.05f);
-  out.mixAtRms(bass, 0.06f);
-  out.mixAtRms(arp, 0.022f);
-  out.mixAtRms(lead, 0.07f);
+    for (int bar = 0; bar < Bars; ++bar)
+      for (int e = 0; e < 8; ++e)
+        render(arp, Tone{bar * 4 * Beat + e * 0.5 * Beat, 0.4 * Beat, 0.1,
+                         noteHz(chords[bar].tones[order[e]] + 12), e % 2 ? 0.7f : 1.0f, 0.4f,
+                         Wave::Sine, 0.004f, 0.18f, 0.0f});
+  });
+  mixLayer(out, Length, 0.07f, [&](Buffer& lead) {
+    for (const Note& n : melody) {
+      const Tone t{n.beat * Beat, n.beats * Beat * 0.9, 0.12,   noteHz(n.midi), 1.0f,
+                   0.1f,          Wave::Triangle,       0.006f, 0.35f,          0.25f};
+      render(lead, t);
+      Tone echo = t;
+      echo.at += 0.75 * Beat;
+      echo.amp = 0.3f;
+      echo.pan = -0.4f;
+      render(lead, echo);
+      echo.at += 0.75 * Beat;
+      echo.amp = 0.12f;
+      echo.pan = 0.4f;
+      render(lead, echo);
+    }
+  });
   return out.finish("music_menu");
 }
 
@@ -505,45 +520,56 @@ std::shared_ptr<AudioClip> musicRace() {
       {21, 1, 81},  {22, 1, 79},    {23, 1, 77},     {24, 1.5, 76}, {25.5, 0.5, 79}, {26, 1, 72},
       {27, 1, 76},  {28, 2, 74},    {30, 1, 71},     {31, 1, 74}};
 
-  Buffer drums(Length, true), bass(Length, true), arp(Length, true), pad(Length, true),
-      lead(Length, true);
-  uint32_t seed = 4000;
-  for (int bar = 0; bar < Bars; ++bar) {
-    const Chord& c = chords[bar % 4];
-    const double at = bar * 4 * Beat;
-    for (int b = 0; b < 4; ++b) {
-      const double t = at + b * Beat;
-      render(drums, Thud{t, 160.0f, 48.0f, 0.03f, 0.16f, 1.0f, 0.0f});
-      if (b % 2 == 1) {
-        render(drums, Burst{t, 0.001f, 0.07f, 5000.0f, 900.0f, 0.35f, 0.1f, ++seed});
-        render(drums, Thud{t, 200.0f, 180.0f, 0.05f, 0.05f, 0.35f, 0.1f});
-      }
-      render(drums, Burst{t + 0.5 * Beat, 0.0005f, 0.018f, 14000.0f, 7000.0f, b % 2 ? 0.22f : 0.16f,
-                          -0.3f, ++seed});
-    }
-    for (int e = 0; e < 8; ++e)
-      render(bass, Tone{at + e * 0.5 * Beat, 0.42 * Beat, 0.04, noteHz(c.root + (e % 2) * 12),
-                        e % 2 ? 0.8f : 1.0f, 0.0f, Wave::Reed, 0.004f, 0.12f, 0.35f});
-    const int order[4] = {0, 1, 2, 1};
-    for (int s = 0; s < 16; ++s) {
-      const int tone = c.tones[order[s % 4]] + 12 + (s % 8 >= 4 ? 12 : 0);
-      render(arp,
-             Tone{at + s * 0.25 * Beat, 0.2 * Beat, 0.03, noteHz(tone), s % 4 == 0 ? 1.0f : 0.7f,
-                  s % 2 ? 0.45f : -0.45f, Wave::Triangle, 0.002f, 0.09f, 0.0f});
-    }
-    for (int v = 0; v < 3; ++v)
-      render(pad, Tone{at, 4 * Beat - 0.05, 0.3, noteHz(c.tones[v]), 1.0f,
-                       -0.3f + 0.3f * static_cast<float>(v), Wave::Soft, 0.1f, 0.8f, 0.7f, 0.004f});
-  }
-  for (const Note& n : melody)
-    render(lead, Tone{n.beat * Beat, n.beats * Beat * 0.92, 0.1, noteHz(n.midi), 1.0f, 0.0f,
-                      Wave::Soft, 0.01f, 0.5f, 0.6f, 0.004f});
+  // Each layer is rendered, mixed in by its loudness and freed before the next one, so only
+  // two full-length buffers exist at a time.
   Buffer out(Length, true);
-  out.mixAtRms(drums, 0.085f);
-  out.mixAtRms(bass, 0.07f);
-  out.mixAtRms(arp, 0.03f);
-  out.mixAtRms(pad, 0.028f);
-  out.mixAtRms(lead, 0.065f);
+  mixLayer(out, Length, 0.085f, [&](Buffer& drums) {
+    uint32_t seed = 4000;
+    for (int bar = 0; bar < Bars; ++bar)
+      for (int b = 0; b < 4; ++b) {
+        const double t = bar * 4 * Beat + b * Beat;
+        render(drums, Thud{t, 160.0f, 48.0f, 0.03f, 0.16f, 1.0f, 0.0f});
+        if (b % 2 == 1) {
+          render(drums, Burst{t, 0.001f, 0.07f, 5000.0f, 900.0f, 0.35f, 0.1f, ++seed});
+          render(drums, Thud{t, 200.0f, 180.0f, 0.05f, 0.05f, 0.35f, 0.1f});
+        }
+        render(drums, Burst{t + 0.5 * Beat, 0.0005f, 0.018f, 14000.0f, 7000.0f,
+                            b % 2 ? 0.22f : 0.16f, -0.3f, ++seed});
+      }
+  });
+  mixLayer(out, Length, 0.07f, [&](Buffer& bass) {
+    for (int bar = 0; bar < Bars; ++bar) {
+      const Chord& c = chords[bar % 4];
+      for (int e = 0; e < 8; ++e)
+        render(bass, Tone{bar * 4 * Beat + e * 0.5 * Beat, 0.42 * Beat, 0.04,
+                          noteHz(c.root + (e % 2) * 12), e % 2 ? 0.8f : 1.0f, 0.0f, Wave::Reed,
+                          0.004f, 0.12f, 0.35f});
+    }
+  });
+  mixLayer(out, Length, 0.03f, [&](Buffer& arp) {
+    const int order[4] = {0, 1, 2, 1};
+    for (int bar = 0; bar < Bars; ++bar) {
+      const Chord& c = chords[bar % 4];
+      for (int s = 0; s < 16; ++s) {
+        const int tone = c.tones[order[s % 4]] + 12 + (s % 8 >= 4 ? 12 : 0);
+        render(arp, Tone{bar * 4 * Beat + s * 0.25 * Beat, 0.2 * Beat, 0.03, noteHz(tone),
+                         s % 4 == 0 ? 1.0f : 0.7f, s % 2 ? 0.45f : -0.45f, Wave::Triangle, 0.002f,
+                         0.09f, 0.0f});
+      }
+    }
+  });
+  mixLayer(out, Length, 0.028f, [&](Buffer& pad) {
+    for (int bar = 0; bar < Bars; ++bar)
+      for (int v = 0; v < 3; ++v)
+        render(pad,
+               Tone{bar * 4 * Beat, 4 * Beat - 0.05, 0.3, noteHz(chords[bar % 4].tones[v]), 1.0f,
+                    -0.3f + 0.3f * static_cast<float>(v), Wave::Soft, 0.1f, 0.8f, 0.7f, 0.004f});
+  });
+  mixLayer(out, Length, 0.065f, [&](Buffer& lead) {
+    for (const Note& n : melody)
+      render(lead, Tone{n.beat * Beat, n.beats * Beat * 0.92, 0.1, noteHz(n.midi), 1.0f, 0.0f,
+                        Wave::Soft, 0.01f, 0.5f, 0.6f, 0.004f});
+  });
   return out.finish("music_race");
 }
 
