@@ -87,6 +87,16 @@ int run(const Options& o, Clock::time_point launch) {
     return 2;
   }
 
+  // The deployed game's ad manager, with the flags from the settings file; it survives every
+  // load, as the one the start scene would place.
+  {
+    SceneObject& adsObject = engine.scenes.active().create("Ads");
+    auto& manager = adsObject.add<game::AdsManager>();
+    manager.publishingApp = o.settings.publishingApp;
+    manager.ShowBannerOnStart = o.settings.showBannerOnStart;
+    engine.scenes.keepAcrossLoads(adsObject);
+  }
+
   if (o.autopilot) {
     SceneObject& pilot = engine.scenes.active().create("Autopilot");
     pilot.add<game::Autopilot>();
