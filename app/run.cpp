@@ -13,6 +13,9 @@
 #include "scenes/build_list.h"
 
 #include <charconv>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -52,6 +55,9 @@ bool writeReport(const Options& o, const nlohmann::json& report) {
 int run(const Options& o, Clock::time_point launch) {
   Engine engine;
   prepareSynthClips(); // the game's sounds are made at start-up, not shipped
+#ifdef __GLIBC__
+  malloc_trim(0); // hand the synthesis's scratch buffers back to the system
+#endif
 
   auto prefs = std::make_unique<Prefs>(o.prefsPath.empty() ? Prefs::defaultPath()
                                                            : std::filesystem::path(o.prefsPath));

@@ -428,6 +428,8 @@ void Renderer::Impl::ensureScenery(const Scene& scene) {
   glBindBuffer(GL_ARRAY_BUFFER, sceneryVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scenery.vertices.size() * sizeof(Vertex)),
                scenery.vertices.data(), GL_STATIC_DRAW);
+  // The driver holds the vertices now; only the chunk table is needed to draw.
+  std::vector<Vertex>().swap(scenery.vertices);
 }
 
 const Range* Renderer::Impl::rangeOf(const ModelRenderer& r) {
