@@ -75,8 +75,8 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   speed.setActive(false);
 
   // --- the live rank board, top-left, and the name labels over the horses ----------------
-  SceneObject& ranks =
-      panel(game, "RankBoard", at({0, 0}, {20, 20}, {250, 262}, {0, 0}), pal::Shade, 16.0f);
+  SceneObject& ranks = panel(game, "RankBoard", at({0, 0}, {20, 20}, {250, 262}, {0, 0}),
+                             {0.05f, 0.05f, 0.1f, 0.78f}, 16.0f);
   if (auto* img = ranks.get<Image>()) img->raycastTarget = false;
   auto& board = scene.create("RankManager").add<game::RankManager>();
   for (int k = 1; k <= 6; ++k) {
