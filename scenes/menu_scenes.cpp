@@ -7,6 +7,8 @@
 #include "engine/prefs/prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/toggle.h"
 #include "game/state/keys.h"
 #include "scenes/ui_kit.h"
 
@@ -97,7 +99,41 @@ void buildMainMenu(Scene& scene, const SceneConfig&) {
   SceneObject& canvas = makeCanvas(scene, "Canvas");
   label(canvas, "Title", at({0.5f, 0}, {0, 90}, {900, 120}), "GALLOP", 104, pal::White,
         Text::Align::Center, true);
-  label(canvas, "Pick", at({0.5f, 0}, {0, 170}, {900, 50}), "Pick a track", 32, {1, 1, 1, 0.85f});
+  label(canvas, "Pick", at({0.5f, 0}, {0, 165}, {900, 50}), "Pick a track", 32, {1, 1, 1, 0.85f});
+
+  // Music and sound effects switches (both off on a fresh install), saved at once.
+  Handle<AudioSource> musicHandle(&music);
+  struct Switch {
+    const char* name;
+    const char* text;
+    const char* sprite;
+    std::string_view key;
+    float x;
+  } switches[] = {{"ToggleMusic", "MUSIC", "music", game::keys::Music, -130.0f},
+                  {"ToggleSound", "SOUND", "sound", game::keys::Sound, 130.0f}};
+  for (const Switch& sw : switches) {
+    SceneObject& o = canvas.addChild(sw.name);
+    o.add<RectTransform>().set({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {sw.x, -24}, {220, 56});
+    auto& bg = o.add<Image>();
+    bg.color = pal::Panel;
+    bg.cornerRadius = 28.0f;
+    auto& t = o.add<Toggle>();
+    t.boxColor = {1, 1, 1, 0.9f};
+    t.checkColor = pal::Go;
+    t.setIsOnWithoutNotify(engine().prefs().getInt(sw.key, 0) == 1);
+    image(o, "Icon", at({1, 0.5f}, {-36, 0}, {34, 34}), sw.sprite, pal::White).raycastTarget =
+        false;
+    label(o, "Label", at({0.5f, 0.5f}, {6, 0}, {110, 40}), sw.text, 24, pal::White,
+          Text::Align::Center, true);
+    std::string key(sw.key);
+    bool isMusic = sw.key == game::keys::Music;
+    t.onValueChanged.push_back([key, isMusic, musicHandle](bool on) {
+      engine().prefs().setInt(key, on ? 1 : 0);
+      engine().prefs().save();
+      if (isMusic)
+        if (AudioSource* m = musicHandle.get()) m->setEnabled(on);
+    });
+  }
 
   auto& list = canvas.add<TrackList>();
   struct Entry {
@@ -113,7 +149,7 @@ void buildMainMenu(Scene& scene, const SceneConfig&) {
     const Entry& en = entries[i];
     float x = (static_cast<float>(i) - 1.0f) * 360.0f;
     SceneObject& card = panel(canvas, std::string("Card_") + en.scene,
-                              at({0.5f, 0.5f}, {x, 90}, {320, 360}), pal::Panel, 26.0f);
+                              at({0.5f, 0.5f}, {x, 60}, {320, 360}), pal::Panel, 26.0f);
     std::string sceneName = en.scene;
     Button& b = button(card, std::string("Button_") + en.scene, at({0.5f, 0}, {0, 120}, {260, 170}),
                        en.title, "", en.color, [sceneName] { engine().scenes.load(sceneName); });

@@ -5,6 +5,8 @@
 #include "engine/fx/model_renderer.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "game/autopilot/autopilot.h"
 #include "game/race/game_manager.h"
 #include "game/race/movement.h"
@@ -208,4 +210,37 @@ TEST_P(TrackRace, TenSeedsWithTheAutopilotFinishMostWithoutItLose) {
     if (raceOnce(GetParam(), seed, false).lost) ++lostWithout;
   }
   EXPECT_GE(lostWithout, 6) << "galloping on without jumping should mostly end on an obstacle";
+}
+
+TEST(MainMenu, SwitchesStoreMusicAndSoundAndTracksFollowTheUnlockRules) {
+  Engine e;
+  scenes::registerBuildList(e.scenes, scenes::SceneConfig{});
+  e.prefs().setInt(std::string(keys::Sand), 3);
+  ASSERT_TRUE(e.scenes.loadNow(1));
+  e.step(Dt);
+  auto clickAt = [&](const char* name) {
+    SceneObject* o = e.find(name);
+    ASSERT_NE(o, nullptr) << name;
+    UiRect r = o->get<RectTransform>()->screenRect();
+    Vec2 p{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    e.input.beginFrame();
+    e.input.pointerDown(-1, p);
+    e.step(Dt);
+    e.input.beginFrame();
+    e.input.pointerUp(-1, p);
+    e.step(Dt);
+  };
+  clickAt("ToggleSound");
+  EXPECT_EQ(e.prefs().getInt(keys::Sound), 1);
+  EXPECT_EQ(e.prefs().getInt(keys::Music), 0);
+  clickAt("ToggleSound");
+  EXPECT_EQ(e.prefs().getInt(keys::Sound), 0);
+  clickAt("ToggleMusic");
+  EXPECT_EQ(e.prefs().getInt(keys::Music), 1);
+  // "sand" = 3 opens the mountain, not the snow.
+  EXPECT_TRUE(e.find("Button_mountain")->get<Button>()->interactable);
+  EXPECT_FALSE(e.find("Button_snow")->get<Button>()->interactable);
+  clickAt("Button_mountain");
+  e.step(Dt);
+  EXPECT_EQ(e.scenes.activeName(), "mountain");
 }
