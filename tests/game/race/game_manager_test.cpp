@@ -30,11 +30,12 @@ TEST(GameManager, SecondControllerDestroysItsOwnObject) {
   GameManager& a = first.add<GameManager>();
   SceneObject& second = scene->create("Second");
   second.add<GameManager>();
+  Handle<SceneObject> secondHandle(&second); // the object is freed at the end of the frame
   e.scenes.setActive(std::move(scene));
   e.step(Dt);
   EXPECT_EQ(GameManager::Instance.get(), &a);
   EXPECT_TRUE(first.alive());
-  EXPECT_FALSE(second.alive());
+  EXPECT_FALSE(secondHandle);
 }
 
 TEST(GameManager, PanelShowMatchesExactNamesAndShowsEverySharer) {

@@ -39,10 +39,11 @@ TEST(Movement, SecondHorseDestroysItsOwnObject) {
   Movement& a = first.add<Movement>();
   SceneObject& second = scene->create("Second");
   second.add<Movement>();
+  Handle<SceneObject> secondHandle(&second); // the object is freed at the end of the frame
   e.scenes.setActive(std::move(scene));
   e.step(Dt);
   EXPECT_EQ(Movement::Instance.get(), &a);
-  EXPECT_FALSE(second.alive());
+  EXPECT_FALSE(secondHandle);
 }
 
 TEST(Movement, BoostSpeedFollowsTheRoundedTimer) {

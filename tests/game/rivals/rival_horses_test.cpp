@@ -295,6 +295,7 @@ TEST(RivalHorse, ASecondInstanceOfTheSameClassDestroysItself) {
   f.farObstacles(6);
   SceneObject& second = f.scene->create("Horse1 copy");
   second.add<Movement1>();
+  Handle<SceneObject> secondHandle(&second); // the object is freed at the end of the frame
   SceneObject& other = f.scene->create("Horse2");
   auto& two = other.add<Movement2>();
   for (const char* n : {"Point4", "PointUp2", "PointDown2"})
@@ -302,7 +303,7 @@ TEST(RivalHorse, ASecondInstanceOfTheSameClassDestroysItself) {
   f.activate();
   f.frames(1);
   EXPECT_EQ(Movement1::Instance.get(), f.rival);
-  EXPECT_FALSE(second.alive());
+  EXPECT_FALSE(secondHandle);
   EXPECT_EQ(Movement2::Instance.get(), &two); // each class keeps its own registration
   EXPECT_TRUE(other.alive());
 }
@@ -326,9 +327,10 @@ TEST(RivalHorse, RemovesABoosterItTouchesAndKeepsItsSpeed) {
   auto& ball = booster.add<Collider>();
   ball.shape = Collider::Shape::Sphere;
   ball.radius = 0.8f;
+  Handle<SceneObject> boosterHandle(&booster); // the booster is freed once destroyed
   f.activate();
   f.frames(30);
-  EXPECT_FALSE(booster.alive());
+  EXPECT_FALSE(boosterHandle);
   EXPECT_EQ(f.e.findWithTag("Boost"), nullptr);
   EXPECT_EQ(f.rival->boosterCount, 1);
   EXPECT_FLOAT_EQ(f.rival->speed, 12.0f);

@@ -257,14 +257,16 @@ TEST(Results, ExpectedFollowersForEachPlace) {
 }
 
 TEST(Results, FifthPlaceExpectsARivalStillFarFromTheTarget) {
-  ResultsFixture f;
-  for (int r : {1, 2, 3, 4})
-    f.cross({r});
-  for (int r = 1; r <= 5; ++r)
-    f.rivals[static_cast<size_t>(r)]->Distance = 12.0f;
-  f.rivals[2]->Distance = 40.0f;
-  f.cross({0});
-  EXPECT_EQ(f.stats->placeName(6), "R2");
+  {
+    ResultsFixture f; // one fixture at a time: the registrations are per class
+    for (int r : {1, 2, 3, 4})
+      f.cross({r});
+    for (int r = 1; r <= 5; ++r)
+      f.rivals[static_cast<size_t>(r)]->Distance = 12.0f;
+    f.rivals[2]->Distance = 40.0f;
+    f.cross({0});
+    EXPECT_EQ(f.stats->placeName(6), "R2");
+  }
 
   ResultsFixture g;
   for (int r : {1, 2, 3, 4})
