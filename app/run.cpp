@@ -81,8 +81,6 @@ int run(const Options& o, Clock::time_point launch) {
   engine.setAds(std::make_unique<OfflineAdService>(o.headless));
 
   scenes::SceneConfig config;
-  config.publishingApp = o.settings.publishingApp;
-  config.showBannerOnStart = o.settings.showBannerOnStart;
   config.moreGamesUrl = o.settings.moreGamesUrl;
   scenes::registerBuildList(engine.scenes, config);
 

@@ -10,9 +10,7 @@ namespace gallop::scenes {
 
 // Settings of the deployed game that scenes pass on to their components.
 struct SceneConfig {
-  bool publishingApp = false;     // advert units: production (true) or test (false)
-  bool showBannerOnStart = false; // the ad manager requests a banner at start
-  std::string moreGamesUrl;       // the publisher's page of other games
+  std::string moreGamesUrl; // the publisher's page of other games (for the menu's link)
 };
 
 // Registers every scene of the game.
