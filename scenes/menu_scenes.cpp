@@ -135,6 +135,9 @@ void buildMainMenu(Scene& scene, const SceneConfig&) {
     });
   }
 
+  button(canvas, "Button_Exit", at({1, 0}, {-90, 56}, {140, 72}), "EXIT", "", pal::PanelLight,
+         [] { engine().quit(); });
+
   auto& list = canvas.add<TrackList>();
   struct Entry {
     const char* scene;
