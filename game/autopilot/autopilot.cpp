@@ -128,7 +128,7 @@ void Autopilot::lateUpdate() {
   float wantX = pos.x;
   bool steer = false;
   if (haveNext && !horse->Onjump && apex && landing) {
-    jumpProfile(pos, apex->position(), landing->position(), ProfileStep, profile_);
+    // profile_ still holds the flight from here, worked out for the jump decision above.
     float gap = pos.z - next.hi.z;
     bool tooClose = gap < static_cast<float>(profile_.size()) * ProfileStep * 0.2f;
     if (tooClose) {

@@ -39,7 +39,6 @@ private:
   std::vector<SceneObject*> found_;
   std::vector<float> profile_;
   std::vector<float> laterProfile_;
-  Vec3 lastApex_{0.0f}, lastLanding_{0.0f}, lastHorse_{0.0f};
 };
 
 } // namespace gallop::game
