@@ -22,7 +22,7 @@ Engine::Engine()
   openUrl = [](const std::string& url) { Log::info("open link: " + url); };
   scenes.onSceneLoaded = [this](Scene&) {
     physics.reset();
-    if (prefs_->dirty()) prefs_->save();
+    if (prefs_->dirty()) (void)prefs_->save(); // failures log; changes stay pending
   };
 }
 
@@ -219,7 +219,7 @@ void Engine::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out
 }
 
 void Engine::applicationPaused() {
-  if (prefs_->dirty()) prefs_->save();
+  if (prefs_->dirty()) (void)prefs_->save(); // failures log; changes stay pending
   for (Scene* s : {&scenes.persistent(), &scenes.active()}) {
     const auto& comps = s->components();
     for (size_t i = 0; i < comps.size(); ++i) {
@@ -230,7 +230,7 @@ void Engine::applicationPaused() {
 }
 
 void Engine::shutdown() {
-  if (prefs_->dirty()) prefs_->save();
+  if (prefs_->dirty()) (void)prefs_->save(); // failures log; changes stay pending
 }
 
 } // namespace gallop
