@@ -73,20 +73,23 @@ void GameManager::PanelShow(std::string_view name) {
 
 void GameManager::Button_Jump() {
   Movement* horse = Movement::Instance.get();
-  if (!horse || horse->Onjump) return;
+  if (!horse || horse->Onjump || controlsHeld) return;
   horse->Onjump = true;
   horse->move = Movement::Rising;
 }
 
 void GameManager::Button_Zoom() {
+  if (controlsHeld) return;
   if (Movement* horse = Movement::Instance.get()) horse->Onzoom = !horse->Onzoom;
 }
 
 void GameManager::Button_Left() {
+  if (controlsHeld) return;
   if (Movement* horse = Movement::Instance.get()) horse->Onleft = true;
 }
 
 void GameManager::Button_Right() {
+  if (controlsHeld) return;
   if (Movement* horse = Movement::Instance.get()) horse->Onright = true;
 }
 

@@ -42,6 +42,8 @@ public:
   Handle<Text> SpeedImageText;               // the indicator's text, e.g. "3x"
   Handle<SceneObject> ImagePlus;             // zoom image shown while the zoom is off
   Handle<SceneObject> ImageMinus;            // zoom image shown while the zoom is on
+  // --- state ----------------------------------------------------------------------------
+  bool controlsHeld = false; // set while a countdown holds the race: jump, steer, zoom do nothing
 
   // --- operations -----------------------------------------------------------------------
   // Shows exactly the panels whose scene-object name equals `name` (case-sensitive);

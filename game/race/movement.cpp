@@ -197,11 +197,14 @@ void Movement::update() {
       }
     }
 
-    // 10. Steering input: left wins when both are held.
-    if (steeringLeftHeld())
+    // 10. Steering input: left wins when both are held. A countdown holds the controls.
+    if (gm && gm->controlsHeld) {
+      Onleft = Onright = false;
+    } else if (steeringLeftHeld()) {
       Onleft = true;
-    else if (steeringRightHeld())
+    } else if (steeringRightHeld()) {
       Onright = true;
+    }
 
     // 11, 12. One step per pending request; the bound is tested before the step, so the
     // horse may end up to one step beyond it. A request is cleared either way.
