@@ -135,7 +135,7 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   tc.rightArrow.reset(&right.object());
 
   // --- the countdown's big number, over the race and outside the panel list --------------
-  Text& count = label(canvas, "TextCountdown", at({0.5f, 0.42f}, {0, 0}, {600, 260}), "", 210,
+  Text& count = label(canvas, "TextCountdown", at({0.5f, 0.3f}, {0, 0}, {600, 260}), "", 210,
                       pal::Accent, Text::Align::Center, true);
   count.object().setActive(false);
   auto& countdown = gmObject.add<game::Countdown>();
