@@ -127,8 +127,10 @@ void GameManager::Button_Home() {
 void GameManager::GameOver() {
   Movement* horse = Movement::Instance.get();
   if (!horse || !horse->OnLose) return;
-  engine().time.timeScale = 0.0f;
   horse->OnLose = false;
+  // Once a load has begun its panel stays up until the next scene replaces this one.
+  if (loading()) return;
+  engine().time.timeScale = 0.0f;
   shower().PanelShow("PanelFail");
   silence();
   advertRule();
@@ -139,6 +141,9 @@ void GameManager::GameDone() {
   if (!horse || !horse->OnSuccess) return;
   horse->OnSuccess = false;
   horse->OnDisplay = true;
+  // A finished horse raises its flag every step; once a load has begun the loading panel
+  // stays up until the next scene replaces this one.
+  if (loading()) return;
   shower().PanelShow("PanelSuccess");
   silence();
   advertRule();
