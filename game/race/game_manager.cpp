@@ -158,6 +158,7 @@ std::unique_ptr<Routine> GameManager::LoadingScene(std::string name) {
       if (!async) return false;
       async->allowSceneActivation = false;
       shower().PanelShow("PanelLoading");
+      setActive(controls, false); // nothing steers the race while it is being replaced
     }
     if (async->isDone()) return false;
     const float progress = async->progress();
