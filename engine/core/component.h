@@ -30,7 +30,7 @@ namespace gallop {
 
 class SceneObject;
 class Routine;
-class Engine;
+class World;
 
 class Component {
 public:

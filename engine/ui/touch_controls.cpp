@@ -1,7 +1,8 @@
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/live_list.h"
@@ -42,7 +43,7 @@ bool TouchControls::held(const Handle<SceneObject>& arrow) const {
   if (!isActiveAndEnabled()) return false;
   const SceneObject* a = arrow.get();
   if (!a || !a->activeInHierarchy()) return false;
-  const auto& pointers = engine().input.pointers;
+  const auto& pointers = Input::active().pointers;
   if (pointers.empty()) return false;
   UiRect r = uiFrameOf(*a).rect;
   for (const Pointer& p : pointers)
@@ -54,7 +55,7 @@ bool TouchControls::leftHeld() const { return held(leftArrow); }
 bool TouchControls::rightHeld() const { return held(rightArrow); }
 
 TouchControls* TouchControls::active() {
-  Engine& e = engine();
+  World& e = world();
   Scene* activeScene = &e.scenes.active();
   Scene* persistent = &e.scenes.persistent();
   for (TouchControls* tc : LiveList<TouchControls>::all()) {
@@ -68,7 +69,7 @@ TouchControls* TouchControls::active() {
 namespace {
 
 bool anyTouchControls(bool left) {
-  Engine& e = engine();
+  World& e = world();
   Scene* activeScene = &e.scenes.active();
   Scene* persistent = &e.scenes.persistent();
   for (TouchControls* tc : LiveList<TouchControls>::all()) {
@@ -83,7 +84,7 @@ bool anyTouchControls(bool left) {
 } // namespace
 
 bool steeringLeftHeld() {
-  const Input& in = engine().input;
+  const Input& in = Input::active();
   if (in.isHeld(Key::Left) || in.isHeld(Key::A) || in.padIsHeld(PadButton::DpadLeft) ||
       in.padLeftX <= -StickSteerThreshold)
     return true;
@@ -91,7 +92,7 @@ bool steeringLeftHeld() {
 }
 
 bool steeringRightHeld() {
-  const Input& in = engine().input;
+  const Input& in = Input::active();
   if (in.isHeld(Key::Right) || in.isHeld(Key::D) || in.padIsHeld(PadButton::DpadRight) ||
       in.padLeftX >= StickSteerThreshold)
     return true;
