@@ -1,12 +1,12 @@
 #include "scenes/race_panels.h"
 
 #include "engine/core/scene_object.h"
-#include "engine/input/touch_controls.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/touch_controls.h"
 #include "game/race/game_manager.h"
 #include "game/race/race_keys.h"
 #include "game/standings/player_names.h"

@@ -1,8 +1,8 @@
 #include "game/ads/ads_manager.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/engine.h"
 
 #include <charconv>
 #include <vector>

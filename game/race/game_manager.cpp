@@ -1,9 +1,9 @@
 #include "game/race/game_manager.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/ads/ads.h"
 #include "game/race/movement.h"
 #include "game/state/keys.h"

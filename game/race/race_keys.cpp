@@ -1,6 +1,6 @@
 #include "game/race/race_keys.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace gallop::game {
 

@@ -1,7 +1,7 @@
 #include "game/standings/stats.h"
 
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/race/movement.h"
 #include "game/rivals/rival_horses.h"
 #include "game/state/keys.h"

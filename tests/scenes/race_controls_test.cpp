@@ -1,7 +1,7 @@
 // Keys and controller buttons act only through the on-screen controls they stand for: on
 // the real desert track, each input is tried from each panel state.
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/race/game_manager.h"
 #include "game/race/movement.h"
 #include "scenes/build_list.h"

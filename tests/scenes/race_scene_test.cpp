@@ -1,10 +1,10 @@
 // Whole races run headless at a fixed step: the real track scenes, the autopilot, and a
 // fixture track with one hand-placed obstacle.
 
-#include "engine/core/engine.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "game/autopilot/autopilot.h"

@@ -1,5 +1,5 @@
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/text.h"
 #include "game/race/movement.h"
 #include "game/rivals/rival_horses.h"

@@ -1,6 +1,6 @@
 #include "tests/engine/ui/ui_fixture.h"
 
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 
 #include <gtest/gtest.h>
 

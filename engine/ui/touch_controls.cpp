@@ -1,7 +1,8 @@
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/live_list.h"
@@ -42,7 +43,7 @@ bool TouchControls::held(const Handle<SceneObject>& arrow) const {
   if (!isActiveAndEnabled()) return false;
   const SceneObject* a = arrow.get();
   if (!a || !a->activeInHierarchy()) return false;
-  const auto& pointers = engine().input.pointers;
+  const auto& pointers = Input::active().pointers;
   if (pointers.empty()) return false;
   UiRect r = uiFrameOf(*a).rect;
   for (const Pointer& p : pointers)
@@ -54,7 +55,7 @@ bool TouchControls::leftHeld() const { return held(leftArrow); }
 bool TouchControls::rightHeld() const { return held(rightArrow); }
 
 TouchControls* TouchControls::active() {
-  Engine& e = engine();
+  World& e = world();
   Scene* activeScene = &e.scenes.active();
   Scene* persistent = &e.scenes.persistent();
   for (TouchControls* tc : LiveList<TouchControls>::all()) {
@@ -72,7 +73,7 @@ namespace {
 enum class Arrows { Absent, Hidden, Shown, Held };
 
 Arrows touchArrows(bool left) {
-  Engine& e = engine();
+  World& e = world();
   Scene* activeScene = &e.scenes.active();
   Scene* persistent = &e.scenes.persistent();
   Arrows seen = Arrows::Absent;
@@ -100,14 +101,14 @@ bool steeringHeld(bool left, bool keyOrPad) {
 } // namespace
 
 bool steeringLeftHeld() {
-  const Input& in = engine().input;
+  const Input& in = Input::active();
   return steeringHeld(true, in.isHeld(Key::Left) || in.isHeld(Key::A) ||
                                 in.padIsHeld(PadButton::DpadLeft) ||
                                 in.padLeftX <= -StickSteerThreshold);
 }
 
 bool steeringRightHeld() {
-  const Input& in = engine().input;
+  const Input& in = Input::active();
   return steeringHeld(false, in.isHeld(Key::Right) || in.isHeld(Key::D) ||
                                  in.padIsHeld(PadButton::DpadRight) ||
                                  in.padLeftX >= StickSteerThreshold);
