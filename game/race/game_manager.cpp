@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/core/named_methods.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/ads/ads.h"
@@ -184,30 +185,26 @@ void GameManager::onApplicationPause() {
   if (racing()) Button_Paused();
 }
 
+namespace {
+
+// The race buttons and the other handlers that arrive by name.
+const NamedMethod<GameManager> ButtonHandlers[] = {
+    {"Button_Jump", &GameManager::Button_Jump},
+    {"Button_Zoom", &GameManager::Button_Zoom},
+    {"Button_Left", &GameManager::Button_Left},
+    {"Button_Right", &GameManager::Button_Right},
+    {"Button_Paused", &GameManager::Button_Paused},
+    {"Button_Resume", &GameManager::Button_Resume},
+    {"Button_Restart", &GameManager::Button_Restart},
+    {"Button_Home", &GameManager::Button_Home},
+    {"RateUs", &GameManager::RateUs},
+    {"MoreGames", &GameManager::MoreGames},
+};
+
+} // namespace
+
 bool GameManager::invoke(std::string_view method) {
-  if (method == "Button_Jump")
-    Button_Jump();
-  else if (method == "Button_Zoom")
-    Button_Zoom();
-  else if (method == "Button_Left")
-    Button_Left();
-  else if (method == "Button_Right")
-    Button_Right();
-  else if (method == "Button_Paused")
-    Button_Paused();
-  else if (method == "Button_Resume")
-    Button_Resume();
-  else if (method == "Button_Restart")
-    Button_Restart();
-  else if (method == "Button_Home")
-    Button_Home();
-  else if (method == "RateUs")
-    RateUs();
-  else if (method == "MoreGames")
-    MoreGames();
-  else
-    return false;
-  return true;
+  return invokeNamed(*this, ButtonHandlers, method);
 }
 
 GameManager& GameManager::shower() {
