@@ -1,7 +1,7 @@
 #include "app/report.h"
 
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/text.h"
 #include "game/fx/particles.h"
 #include "game/race/countdown.h"

@@ -1,16 +1,16 @@
 #include "scenes/race_panels.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
-#include "engine/input/touch_controls.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/touch_controls.h"
 #include "game/race/countdown.h"
 #include "game/race/game_manager.h"
 #include "game/race/race_keys.h"
@@ -63,7 +63,7 @@ void countdownSwitch(SceneObject& parent, const Box& box) {
 void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   SceneObject& gmObject = scene.create("GameManager");
   auto& gm = gmObject.add<GameManager>();
-  gmObject.add<game::RaceKeys>();
+  auto& keys = gmObject.add<game::RaceKeys>();
   // Buttons call the registered controller, as the race buttons do.
   auto call = [](void (GameManager::*op)()) {
     return [op] {
@@ -79,12 +79,13 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   // Name labels first, so that the HUD draws over them.
   SceneObject& labels = game.addChild("NameLabels");
   labels.add<RectTransform>().stretch();
-  button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "", "pause", pal::PanelLight,
-         call(&GameManager::Button_Paused));
-  button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP", "arrow_up", pal::Accent,
-         call(&GameManager::Button_Jump));
+  keys.pauseButton.reset(&button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "",
+                                 "pause", pal::PanelLight, call(&GameManager::Button_Paused)));
+  keys.jumpButton.reset(&button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP",
+                                "arrow_up", pal::Accent, call(&GameManager::Button_Jump)));
   Button& zoom = button(game, "Button_Zoom", at({1, 1}, {-300, -86}, {112, 112}), "", "",
                         pal::PanelLight, call(&GameManager::Button_Zoom));
+  keys.zoomButton.reset(&zoom);
   Image& plus =
       image(zoom.object(), "ImagePlus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "plus", pal::White);
   Image& minus =
@@ -140,14 +141,17 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   count.object().setActive(false);
   auto& countdown = gmObject.add<game::Countdown>();
   countdown.label.reset(&count);
+  countdown.jumpButton = keys.jumpButton;
+  countdown.zoomButton = keys.zoomButton;
+  countdown.controls.reset(&controls);
 
   // --- PanelPause ---------------------------------------------------------------------------
   SceneObject* card = nullptr;
   SceneObject& pause = dialog(canvas, "PanelPause", {520, 520}, pal::Shade, card);
   label(*card, "Title", at({0.5f, 0}, {0, 70}, {480, 80}), "PAUSED", 60, pal::White,
         Text::Align::Center, true);
-  button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}), "RESUME", "play", pal::Go,
-         call(&GameManager::Button_Resume));
+  keys.resumeButton.reset(&button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}),
+                                  "RESUME", "play", pal::Go, call(&GameManager::Button_Resume)));
   button(*card, "Button_Restart", at({0.5f, 0}, {0, 280}, {360, 84}), "RESTART", "restart",
          pal::Blue, call(&GameManager::Button_Restart));
   button(*card, "Button_Home", at({0.5f, 0}, {0, 380}, {360, 84}), "MENU", "home", pal::PanelLight,

@@ -1,7 +1,8 @@
 #include "engine/adservice/ad_overlay.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ float AdOverlay::secondsToReward() const {
 UiRect AdOverlay::closeButton() const {
   // A square of a tenth of the short side (never under a fingertip's 48 px), inset by a
   // third of its size from the top-right corner.
-  const Engine& e = engine();
+  const World& e = world();
   float w = static_cast<float>(e.screenWidth);
   float h = static_cast<float>(e.screenHeight);
   float size = std::max(48.0f, 0.1f * std::min(w, h));
@@ -24,7 +25,7 @@ UiRect AdOverlay::closeButton() const {
 }
 
 bool AdOverlay::tappedClose() const {
-  const Input& in = engine().input;
+  const Input& in = Input::active();
   if (in.pointers.empty()) return false;
   UiRect r = closeButton();
   for (const Pointer& p : in.pointers) {
@@ -38,7 +39,7 @@ bool AdOverlay::tappedClose() const {
 
 void AdOverlay::update() {
   if (closed_) return;
-  secondsShown_ += engine().time.unscaledDeltaTime;
+  secondsShown_ += world().time.unscaledDeltaTime;
   if (!rewarded_ && rewardAfter > 0.0f && secondsShown_ >= rewardAfter) {
     rewarded_ = true;
     if (onReward) onReward();
@@ -50,7 +51,7 @@ void AdOverlay::close() {
   if (closed_) return;
   closed_ = true;
   if (onClosed) onClosed();
-  engine().destroy(object());
+  world().destroy(object());
 }
 
 void AdOverlay::onDestroy() {

@@ -1,12 +1,12 @@
 #include "engine/host/sdl_host.h"
 
 #include "engine/audio/audio_device.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/sdl_input_sdl.h"
 #include "engine/render/frame_capture.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/engine.h"
 
 #if __has_include("engine/audio/audio_mixer.h")
 #include "engine/audio/audio_mixer.h"
@@ -183,7 +183,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
     engine.screenHeight = h;
     engine.step(realDt);
 #ifdef GALLOP_HAS_PRESENT_AUDIO
-    presentAudio(engine);
+    presentAudio(engine, engine.audio());
 #endif
     renderer->render(engine, w, h);
 

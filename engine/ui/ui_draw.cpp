@@ -1,8 +1,8 @@
 #include "engine/ui/ui_draw.h"
 
 #include "engine/adservice/ad_overlay.h"
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -18,7 +18,7 @@
 
 namespace gallop {
 
-AdOverlay* activeAdOverlay(Engine& e) {
+AdOverlay* activeAdOverlay(World& e) {
   for (auto& root : e.scenes.persistent().roots()) {
     if (!root->alive() || !root->activeSelf()) continue;
     if (AdOverlay* ad = root->get<AdOverlay>(); ad && ad->isActiveAndEnabled() && !ad->closed())
@@ -199,7 +199,7 @@ void drawAdOverlay(UiDrawList& list, const AdOverlay& ad, const UiRect& screen) 
 
 } // namespace
 
-void buildUiDrawList(Engine& e, UiDrawList& list) {
+void buildUiDrawList(World& e, UiDrawList& list) {
   static std::vector<Canvas*> canvases; // scratch, grown once
   list.begin();
   Canvas::collect(e, canvases);

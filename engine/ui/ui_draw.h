@@ -18,15 +18,15 @@
 
 namespace gallop {
 
-class Engine;
+class World;
 class AdOverlay;
 
 // Rebuilds `list` from the engine's active and persistent scenes.
-void buildUiDrawList(Engine& e, UiDrawList& list);
+void buildUiDrawList(World& e, UiDrawList& list);
 
 // The advert overlay on screen (a live, open AdOverlay on a root of the persistent
 // scene), or nullptr.
-AdOverlay* activeAdOverlay(Engine& e);
+AdOverlay* activeAdOverlay(World& e);
 
 // Canvases at this sort order or above are advert screens (see buildUiDrawList).
 inline constexpr int AdvertSortOrder = 1000;

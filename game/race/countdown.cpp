@@ -1,8 +1,7 @@
 #include "game/race/countdown.h"
 
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
-#include "game/race/game_manager.h"
+#include "engine/runtime/engine.h"
 #include "game/state/keys.h"
 
 #include <cmath>
@@ -36,7 +35,9 @@ bool Countdown::pausePanelUp() { return panelUp("PanelPause"); }
 bool Countdown::gamePanelUp() { return panelUp("PanelGame"); }
 
 void Countdown::holdControls(bool held) {
-  if (GameManager* gm = GameManager::Instance.get()) gm->controlsHeld = held;
+  for (const Handle<Button>* b : {&jumpButton, &zoomButton})
+    if (Button* button = b->get()) button->interactable = !held;
+  if (SceneObject* arrows = controls.get()) arrows->setActive(!held);
 }
 
 void Countdown::show(const char* text) {
@@ -76,9 +77,11 @@ void Countdown::lateUpdate() {
 
   if (counting_) {
     if (paused) {
-      // The pause panel owns the race now; the resume counts again from the top.
+      // The pause panel owns the race now (it has hidden the arrows); the resume shows them
+      // and counts again from the top.
       counting_ = false;
-      holdControls(false);
+      for (const Handle<Button>* b : {&jumpButton, &zoomButton})
+        if (Button* button = b->get()) button->interactable = true;
       show("");
       pausedSeen_ = true;
       return;

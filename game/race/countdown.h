@@ -1,7 +1,8 @@
 #pragma once
 // Countdown: "3", "2", "1", "GO!" before the race starts and again after every resume from
 // the pause panel. While it counts, the race is held through the time scale (0) and the
-// race controller's controls are held, so no key or tap moves a horse at the gate; it
+// controls are held as the panels hold them: the jump and zoom buttons greyed out, the
+// steering arrows hidden (keys act only through them), so no key or tap moves a horse; it
 // counts in unscaled time, one step's worth per step. A pause during the countdown stops
 // it; the resume starts it afresh. The stored "countdown" switch (default 1) turns it off.
 
@@ -9,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 
 #include <optional>
@@ -18,11 +20,14 @@ namespace gallop::game {
 class Countdown : public ComponentOf<Countdown> {
 public:
   // --- settings (set by the scene builder) ----------------------------------------------
-  Handle<Text> label;          // the big number; its object is shown while it has text
-  Handle<AudioSource> tick;    // played on "3", "2" and "1"; may be none
-  Handle<AudioSource> goSound; // played on "GO!"; may be none
-  float seconds = 3.0f;        // length of the count, unscaled seconds
-  float goSeconds = 0.8f;      // how long "GO!" stays up once the race runs
+  Handle<Text> label;           // the big number; its object is shown while it has text
+  Handle<Button> jumpButton;    // greyed out while counting
+  Handle<Button> zoomButton;    // greyed out while counting
+  Handle<SceneObject> controls; // the steering arrows, hidden while counting
+  Handle<AudioSource> tick;     // played on "3", "2" and "1"; may be none
+  Handle<AudioSource> goSound;  // played on "GO!"; may be none
+  float seconds = 3.0f;         // length of the count, unscaled seconds
+  float goSeconds = 0.8f;       // how long "GO!" stays up once the race runs
 
   // Seconds left while counting, otherwise none (for the run report).
   std::optional<float> secondsLeft() const;
@@ -42,8 +47,8 @@ private:
   void showNumber();
   // Shows `text` on the label ("" hides it).
   void show(const char* text);
-  // Holds or releases the race controller's controls.
-  static void holdControls(bool held);
+  // Greys out the buttons and hides the arrows, or gives them back.
+  void holdControls(bool held);
   // True while the pause panel is up.
   static bool pausePanelUp();
   // True while the game panel is up.

@@ -42,8 +42,6 @@ public:
   Handle<Text> SpeedImageText;               // the indicator's text, e.g. "3x"
   Handle<SceneObject> ImagePlus;             // zoom image shown while the zoom is off
   Handle<SceneObject> ImageMinus;            // zoom image shown while the zoom is on
-  // --- state ----------------------------------------------------------------------------
-  bool controlsHeld = false; // set while a countdown holds the race: jump, steer, zoom do nothing
 
   // --- operations -----------------------------------------------------------------------
   // Shows exactly the panels whose scene-object name equals `name` (case-sensitive);
@@ -65,9 +63,11 @@ public:
   // Stores "mainmenu" = 1, saves the preferences and loads "MainMenu" at once.
   void Button_Home();
   // Acts on a lost race (the horse's OnLose): freeze, "PanelFail", sounds off, advert rule.
+  // While a load runs the flag is only cleared: the loading panel stays.
   void GameOver();
   // Acts on a won race (the horse's OnSuccess): "PanelSuccess", OnDisplay, sounds off,
-  // advert rule; the time scale is kept so the rivals run on.
+  // advert rule; the time scale is kept so the rivals run on. While a load runs the flag
+  // is only cleared (and OnDisplay set): the loading panel stays.
   void GameDone();
   // The frame-stepped loading routine for `name`; the caller starts it with startRoutine.
   // It shows "PanelLoading", starts an asynchronous load with activation held back, mirrors

@@ -2,11 +2,11 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/camera/chase_camera.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
-#include "engine/input/touch_controls.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
+#include "engine/ui/touch_controls.h"
 #include "game/race/game_manager.h"
 #include "game/state/keys.h"
 
@@ -197,14 +197,11 @@ void Movement::update() {
       }
     }
 
-    // 10. Steering input: left wins when both are held. A countdown holds the controls.
-    if (gm && gm->controlsHeld) {
-      Onleft = Onright = false;
-    } else if (steeringLeftHeld()) {
+    // 10. Steering input: left wins when both are held.
+    if (steeringLeftHeld())
       Onleft = true;
-    } else if (steeringRightHeld()) {
+    else if (steeringRightHeld())
       Onright = true;
-    }
 
     // 11, 12. One step per pending request; the bound is tested before the step, so the
     // horse may end up to one step beyond it. A request is cleared either way.

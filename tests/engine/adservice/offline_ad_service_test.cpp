@@ -1,8 +1,8 @@
-#include "tests/wait_for.h"
 #include "engine/adservice/offline_ad_service.h"
+#include "tests/wait_for.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 #include <gtest/gtest.h>
 

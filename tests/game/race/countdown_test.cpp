@@ -1,10 +1,13 @@
 // The countdown before the start and after each resume: it holds the race through the time
 // scale and holds the controls, counts in unscaled time, and gives way to a pause.
 //
-// Fixture: the race-core scene (race_fixture.h) plus a Countdown with its label.
+// Fixture: the race-core scene (race_fixture.h) plus a Countdown with its label, the jump
+// and zoom buttons and touch controls on the controls object.
 
 #include "game/race/countdown.h"
 
+#include "engine/ui/button.h"
+#include "engine/ui/touch_controls.h"
 #include "tests/game/race/race_fixture.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,8 @@ struct CountdownFixture {
   RaceScene r;
   Countdown* countdown = nullptr;
   Text* label = nullptr;
+  Button* jump = nullptr;
+  Button* zoom = nullptr;
 
   explicit CountdownFixture(int stored = -1) {
     if (stored >= 0) e.prefs().setInt(keys::Countdown, stored);
@@ -30,6 +35,14 @@ struct CountdownFixture {
     label = &scene->create("TextCountdown").add<Text>();
     countdown = &scene->create("Countdown").add<Countdown>();
     countdown->label.reset(label);
+    r.controls->add<TouchControls>();
+    countdown->controls.reset(r.controls);
+    jump = &scene->create("Button_Jump").add<Button>();
+    jump->onClick.push_back([] { GameManager::Instance->Button_Jump(); });
+    zoom = &scene->create("Button_Zoom").add<Button>();
+    zoom->onClick.push_back([] { GameManager::Instance->Button_Zoom(); });
+    countdown->jumpButton.reset(jump);
+    countdown->zoomButton.reset(zoom);
     e.scenes.setActive(std::move(scene));
     e.step(Dt);
   }
@@ -56,10 +69,10 @@ TEST(Countdown, HoldsTheRaceAndTheControlsForThreeSecondsThenGoes) {
   EXPECT_NEAR(*f.countdown->secondsLeft(), 3.0f - Dt, 1e-4f);
 
   // Steering keys, the jump button and the zoom do nothing at the gate.
+  EXPECT_FALSE(f.r.controls->activeSelf());
   f.step(50, true);
-  f.r.gm->Button_Jump();
-  f.r.gm->Button_Zoom();
-  f.r.gm->Button_Left();
+  f.jump->click();
+  f.zoom->click();
   f.step(10);
   EXPECT_EQ(f.r.horse->position(), gate);
   EXPECT_FALSE(f.r.mv->Onjump);
@@ -73,8 +86,8 @@ TEST(Countdown, HoldsTheRaceAndTheControlsForThreeSecondsThenGoes) {
   EXPECT_EQ(f.shown(), "GO!");
   EXPECT_FALSE(f.countdown->secondsLeft());
   EXPECT_EQ(f.e.time.timeScale, 1.0f);
-  EXPECT_FALSE(f.r.gm->controlsHeld);
-  f.r.gm->Button_Jump();
+  EXPECT_TRUE(f.r.controls->activeSelf());
+  f.jump->click();
   f.step(5);
   EXPECT_TRUE(f.r.mv->Onjump) << "the controls work again";
   EXPECT_LT(f.r.horse->position().z, gate.z);
@@ -100,7 +113,8 @@ TEST(Countdown, APauseDuringTheCountStopsItAndTheResumeCountsAfresh) {
   ASSERT_TRUE(f.countdown->secondsLeft());
   EXPECT_GT(*f.countdown->secondsLeft(), 2.9f);
   EXPECT_EQ(f.shown(), "3");
-  EXPECT_TRUE(f.r.gm->controlsHeld);
+  EXPECT_FALSE(f.jump->interactable);
+  EXPECT_FALSE(f.r.controls->activeSelf());
 }
 
 TEST(Countdown, AResumeDuringTheRaceCountsAgain) {
@@ -123,7 +137,7 @@ TEST(Countdown, SwitchedOffTheRaceStartsAtOnce) {
   CountdownFixture f(0);
   EXPECT_EQ(f.e.time.timeScale, 1.0f);
   EXPECT_FALSE(f.countdown->secondsLeft());
-  EXPECT_FALSE(f.r.gm->controlsHeld);
+  EXPECT_TRUE(f.jump->interactable);
   EXPECT_EQ(f.shown(), "");
   f.r.gm->Button_Paused();
   f.step();
