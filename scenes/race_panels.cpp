@@ -37,7 +37,7 @@ SceneObject& dialog(SceneObject& canvas, const char* panelName, Vec2 size, Vec4 
 void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   SceneObject& gmObject = scene.create("GameManager");
   auto& gm = gmObject.add<GameManager>();
-  gmObject.add<game::RaceKeys>();
+  auto& keys = gmObject.add<game::RaceKeys>();
   // Buttons call the registered controller, as the race buttons do.
   auto call = [](void (GameManager::*op)()) {
     return [op] {
@@ -53,12 +53,13 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   // Name labels first, so that the HUD draws over them.
   SceneObject& labels = game.addChild("NameLabels");
   labels.add<RectTransform>().stretch();
-  button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "", "pause", pal::PanelLight,
-         call(&GameManager::Button_Paused));
-  button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP", "arrow_up", pal::Accent,
-         call(&GameManager::Button_Jump));
+  keys.pauseButton.reset(&button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "",
+                                 "pause", pal::PanelLight, call(&GameManager::Button_Paused)));
+  keys.jumpButton.reset(&button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP",
+                                "arrow_up", pal::Accent, call(&GameManager::Button_Jump)));
   Button& zoom = button(game, "Button_Zoom", at({1, 1}, {-300, -86}, {112, 112}), "", "",
                         pal::PanelLight, call(&GameManager::Button_Zoom));
+  keys.zoomButton.reset(&zoom);
   Image& plus =
       image(zoom.object(), "ImagePlus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "plus", pal::White);
   Image& minus =
@@ -113,8 +114,8 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   SceneObject& pause = dialog(canvas, "PanelPause", {520, 440}, pal::Shade, card);
   label(*card, "Title", at({0.5f, 0}, {0, 70}, {480, 80}), "PAUSED", 60, pal::White,
         Text::Align::Center, true);
-  button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}), "RESUME", "play", pal::Go,
-         call(&GameManager::Button_Resume));
+  keys.resumeButton.reset(&button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}),
+                                  "RESUME", "play", pal::Go, call(&GameManager::Button_Resume)));
   button(*card, "Button_Restart", at({0.5f, 0}, {0, 280}, {360, 84}), "RESTART", "restart",
          pal::Blue, call(&GameManager::Button_Restart));
   button(*card, "Button_Home", at({0.5f, 0}, {0, 380}, {360, 84}), "MENU", "home", pal::PanelLight,

@@ -68,35 +68,50 @@ TouchControls* TouchControls::active() {
 
 namespace {
 
-bool anyTouchControls(bool left) {
+// What the touch controls in play say about one arrow: none exist, they exist but none is
+// shown, or one is shown and its arrow is (or is not) held by a pointer.
+enum class Arrows { Absent, Hidden, Shown, Held };
+
+Arrows touchArrows(bool left) {
   World& e = world();
   Scene* activeScene = &e.scenes.active();
   Scene* persistent = &e.scenes.persistent();
+  Arrows seen = Arrows::Absent;
   for (TouchControls* tc : LiveList<TouchControls>::all()) {
-    if (!tc->isActiveAndEnabled()) continue;
     Scene* s = &tc->object().scene();
     if (s != activeScene && s != persistent) continue;
-    if (left ? tc->leftHeld() : tc->rightHeld()) return true;
+    if (!tc->isActiveAndEnabled()) {
+      if (seen == Arrows::Absent) seen = Arrows::Hidden;
+      continue;
+    }
+    if (left ? tc->leftHeld() : tc->rightHeld()) return Arrows::Held;
+    seen = Arrows::Shown;
   }
-  return false;
+  return seen;
+}
+
+bool steeringHeld(bool left, bool keyOrPad) {
+  switch (touchArrows(left)) {
+  case Arrows::Held: return true;
+  case Arrows::Hidden: return false; // the keys stand for the arrows: hidden, they do nothing
+  default: return keyOrPad;
+  }
 }
 
 } // namespace
 
 bool steeringLeftHeld() {
   const Input& in = Input::active();
-  if (in.isHeld(Key::Left) || in.isHeld(Key::A) || in.padIsHeld(PadButton::DpadLeft) ||
-      in.padLeftX <= -StickSteerThreshold)
-    return true;
-  return anyTouchControls(true);
+  return steeringHeld(true, in.isHeld(Key::Left) || in.isHeld(Key::A) ||
+                                in.padIsHeld(PadButton::DpadLeft) ||
+                                in.padLeftX <= -StickSteerThreshold);
 }
 
 bool steeringRightHeld() {
   const Input& in = Input::active();
-  if (in.isHeld(Key::Right) || in.isHeld(Key::D) || in.padIsHeld(PadButton::DpadRight) ||
-      in.padLeftX >= StickSteerThreshold)
-    return true;
-  return anyTouchControls(false);
+  return steeringHeld(false, in.isHeld(Key::Right) || in.isHeld(Key::D) ||
+                                 in.padIsHeld(PadButton::DpadRight) ||
+                                 in.padLeftX >= StickSteerThreshold);
 }
 
 } // namespace gallop

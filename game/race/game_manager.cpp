@@ -128,8 +128,10 @@ void GameManager::Button_Home() {
 void GameManager::GameOver() {
   Movement* horse = Movement::Instance.get();
   if (!horse || !horse->OnLose) return;
-  engine().time.timeScale = 0.0f;
   horse->OnLose = false;
+  // Once a load has begun its panel stays up until the next scene replaces this one.
+  if (loading()) return;
+  engine().time.timeScale = 0.0f;
   shower().PanelShow("PanelFail");
   silence();
   advertRule();
@@ -140,6 +142,9 @@ void GameManager::GameDone() {
   if (!horse || !horse->OnSuccess) return;
   horse->OnSuccess = false;
   horse->OnDisplay = true;
+  // A finished horse raises its flag every step; once a load has begun the loading panel
+  // stays up until the next scene replaces this one.
+  if (loading()) return;
   shower().PanelShow("PanelSuccess");
   silence();
   advertRule();
@@ -154,6 +159,7 @@ std::unique_ptr<Routine> GameManager::LoadingScene(std::string name) {
       if (!async) return false;
       async->allowSceneActivation = false;
       shower().PanelShow("PanelLoading");
+      setActive(controls, false); // nothing steers the race while it is being replaced
     }
     if (async->isDone()) return false;
     const float progress = async->progress();
