@@ -31,7 +31,7 @@ namespace gallop {
 
 class SceneObject;
 class Routine;
-class Engine;
+class World;
 class DebugDraw;
 
 class Component {

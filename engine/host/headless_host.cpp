@@ -1,7 +1,7 @@
 #include "engine/host/headless_host.h"
 
 #include "engine/audio/audio_mixer.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ long HeadlessHost::run(Engine& engine, const HeadlessOptions& options,
   while (frames < maxFrames && !engine.quitRequested) {
     engine.input.beginFrame();
     engine.step(dt);
-    presentAudio(engine); // the null device records what would be heard
+    presentAudio(engine, engine.audio()); // the null device records what would be heard
     ++frames;
     if (afterFrame) afterFrame(engine);
   }

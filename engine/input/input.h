@@ -12,8 +12,29 @@ namespace gallop {
 
 // Keys the game and the UI use; anything else arrives as Key::Unknown.
 enum class Key {
-  Unknown, Left, Right, Up, Down, Space, Enter, Escape, Backspace, Delete, Home, End, Tab,
-  A, D, P, Z, W, S, F11, F12, LeftAlt, RightAlt,
+  Unknown,
+  Left,
+  Right,
+  Up,
+  Down,
+  Space,
+  Enter,
+  Escape,
+  Backspace,
+  Delete,
+  Home,
+  End,
+  Tab,
+  A,
+  D,
+  P,
+  Z,
+  W,
+  S,
+  F11,
+  F12,
+  LeftAlt,
+  RightAlt,
   Count
 };
 inline constexpr int KeyCount = static_cast<int>(Key::Count);
@@ -24,16 +45,24 @@ inline constexpr int PadButtonCount = static_cast<int>(PadButton::Count);
 
 // One pointer: the mouse (id -1 primary, -2 secondary button) or a touch finger (id >= 0).
 struct Pointer {
-  long id = -1;              // -1 mouse left, -2 mouse right, otherwise a finger id
-  Vec2 position{0.0f};       // pixels from the top-left corner of the window
-  bool down = false;         // went down this frame
-  bool held = false;         // is down now (includes the frame it went down)
-  bool up = false;           // went up this frame (then removed at the next frame)
-  bool secondary = false;    // the secondary (right) mouse button
-  bool touch = false;        // a finger, not the mouse
+  long id = -1;           // -1 mouse left, -2 mouse right, otherwise a finger id
+  Vec2 position{0.0f};    // pixels from the top-left corner of the window
+  bool down = false;      // went down this frame
+  bool held = false;      // is down now (includes the frame it went down)
+  bool up = false;        // went up this frame (then removed at the next frame)
+  bool secondary = false; // the secondary (right) mouse button
+  bool touch = false;     // a finger, not the mouse
 };
 
 struct Input {
+  // The input that the running engine fills once per step; modules below the runtime read
+  // it here. An empty input while no owner has set one.
+  static Input& active();
+  // The input set by setActive, or null.
+  static Input* activePointer();
+  // Makes `input` the active one (null: none); its owner calls this.
+  static void setActive(Input* input);
+
   std::array<bool, KeyCount> held{};     // keys down now
   std::array<bool, KeyCount> pressed{};  // keys that went down this frame
   std::array<bool, KeyCount> released{}; // keys that went up this frame
@@ -60,7 +89,8 @@ struct Input {
     padPressed.fill(false);
     text.clear();
     std::erase_if(pointers, [](const Pointer& p) { return p.up; });
-    for (auto& p : pointers) p.down = false;
+    for (auto& p : pointers)
+      p.down = false;
   }
   // Host/test helpers: a key goes down or up.
   void keyDown(Key k) {

@@ -1,6 +1,6 @@
 #include "game/cameras/camera_follow.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 #include <algorithm>
 #include <cmath>

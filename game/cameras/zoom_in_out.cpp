@@ -1,6 +1,6 @@
 #include "game/cameras/zoom_in_out.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/math.h"
 
 namespace gallop::game {

@@ -1,6 +1,6 @@
 #include "game/fx/circle_progress.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/fx/material.h"
 
 namespace gallop::game {

@@ -1,6 +1,6 @@
 #include "game/fx/object_move.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace gallop::game {
 

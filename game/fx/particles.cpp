@@ -1,6 +1,6 @@
 #include "game/fx/particles.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/vehicle_controller.h"
 #include "game/fx/hit_ground.h"

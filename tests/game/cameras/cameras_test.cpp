@@ -2,7 +2,7 @@
 //
 // Fixture: a scene with a target object and a camera object; the frame is 1/60 s.
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/cameras/camera_follow.h"
 #include "game/cameras/zoom_in_out.h"
 

@@ -3,7 +3,7 @@
 // (ObjectMove) and the debug marker (DrawGizmos).
 
 #include "engine/core/debug_draw.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/fx/material.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/vehicle_controller.h"

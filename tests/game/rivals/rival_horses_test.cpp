@@ -7,10 +7,10 @@
 // care about stand far off to the side.
 
 #include "engine/anim/animator.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/rivals/pace_markers.h"
 #include "game/rivals/rival_horses.h"
 #include "game/state/keys.h"
