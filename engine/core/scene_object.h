@@ -166,10 +166,10 @@ private:
   // The local matrix at `alpha` between the step's start and now.
   Mat4 interpolatedLocalMatrix(float alpha) const;
 
-  static long transformStep_;        // the step now running or last run
-  long bornStep_ = transformStep_;   // the step in which the object was made
-  long movedStep_ = -1;              // the latest step that changed the local transform
-  Vec3 stepStartPosition_{0.0f};     // local transform at the start of movedStep_
+  static long transformStep_;      // the step now running or last run
+  long bornStep_ = transformStep_; // the step in which the object was made
+  long movedStep_ = -1;            // the latest step that changed the local transform
+  Vec3 stepStartPosition_{0.0f};   // local transform at the start of movedStep_
   Quat stepStartRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 stepStartScale_{1.0f};
   friend class Scene;
