@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_overlay.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -198,7 +199,7 @@ void EventSystem::cancelAll() {
 
 void EventSystem::process() {
   World& e = world();
-  if (activeAdOverlay(e)) { // an advert covers the screen: the UI gets nothing
+  if (activeScreenOverlay(e)) { // an overlay covers the screen: the UI gets nothing
     cancelAll();
     return;
   }
