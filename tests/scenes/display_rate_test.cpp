@@ -29,8 +29,13 @@ struct Outcome {
   long frames = 0;                 // displayed frames (these differ by rate)
 };
 
+bool lost(Engine& e) {
+  SceneObject* fail = e.find("PanelFail");
+  return fail && fail->activeInHierarchy();
+}
+
 bool raceOver(Engine& e) {
-  if (e.time.timeScale == 0.0f) return true; // lost
+  if (lost(e)) return true;
   Movement* m = Movement::Instance.get();
   if (!m || !m->OnDisplay) return false;
   for (int r = 1; r <= 5; ++r)
@@ -57,7 +62,7 @@ Outcome race(int track, std::uint64_t seed, int fps) {
   });
   Movement* m = Movement::Instance.get();
   out.finished = m && m->OnDisplay;
-  out.lost = e.time.timeScale == 0.0f;
+  out.lost = lost(e);
   out.jumps = m ? m->jumpCount : -1;
   std::vector<Stats*> boards;
   e.scenes.active().componentsOf(boards);
