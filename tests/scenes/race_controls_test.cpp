@@ -1,9 +1,11 @@
 // Keys and controller buttons act only through the on-screen controls they stand for: on
 // the real desert track, each input is tried from each panel state.
 
+#include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/race/game_manager.h"
 #include "game/race/movement.h"
+#include "game/state/keys.h"
 #include "scenes/build_list.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +39,9 @@ const char* visiblePanel(Engine& e) {
   return "";
 }
 
-Effect tryInput(void (*reach)(), const Input1& input) {
+Effect tryInput(void (*reach)(), const Input1& input, bool countdown) {
   Engine e;
+  e.prefs().setInt(std::string(keys::Countdown), countdown ? 1 : 0);
   scenes::registerBuildList(e.scenes, scenes::SceneConfig{});
   EXPECT_TRUE(e.scenes.loadNow(2));
   e.step(Dt); // every component has started; "PanelGame" shows
@@ -64,6 +67,7 @@ TEST(RaceControls, KeysAndPadActOnlyThroughTheVisibleControls) {
   struct State {
     const char* panel;
     void (*reach)();
+    bool countdown = false; // the race opens with its countdown
   } states[] = {
       {"PanelGame", [] {}},
       {"PanelPause", [] { GameManager::Instance->Button_Paused(); }},
@@ -71,6 +75,8 @@ TEST(RaceControls, KeysAndPadActOnlyThroughTheVisibleControls) {
       {"PanelSuccess", [] { Movement::Instance->OnSuccess = true; }},
       // Restart straight from the race: loading hides the steering too.
       {"PanelLoading", [] { GameManager::Instance->Button_Restart(); }},
+      // The countdown at the gate: the game panel shows, only PAUSE acts.
+      {"PanelGame", [] {}, true},
   };
   const Input1 jumps[] = {{"Space", [](Input& in) { in.keyDown(Key::Space); }},
                           {"Up", [](Input& in) { in.keyDown(Key::Up); }},
@@ -87,8 +93,11 @@ TEST(RaceControls, KeysAndPadActOnlyThroughTheVisibleControls) {
       {"pad Start", [](Input& in) { in.padPressed[int(PadButton::Start)] = true; }}};
 
   for (const State& s : states) {
-    SCOPED_TRACE(s.panel);
-    const bool racing = std::string(s.panel) == "PanelGame";
+    SCOPED_TRACE(std::string(s.panel) + (s.countdown ? " with the countdown" : ""));
+    const bool racing = std::string(s.panel) == "PanelGame" && !s.countdown;
+    auto tryInput = [&](void (*reach)(), const Input1& in) {
+      return ::tryInput(reach, in, s.countdown);
+    };
     for (const Input1& in : jumps) {
       Effect fx = tryInput(s.reach, in);
       EXPECT_EQ(fx.jumped, racing) << in.what;
@@ -98,7 +107,7 @@ TEST(RaceControls, KeysAndPadActOnlyThroughTheVisibleControls) {
       EXPECT_EQ(tryInput(s.reach, in).steered, racing) << in.what;
     EXPECT_EQ(tryInput(s.reach, zoom).zoomed, racing) << zoom.what;
     // Pause and resume follow the visible PAUSE and RESUME buttons.
-    const char* after = racing                                 ? "PanelPause"
+    const char* after = racing || s.countdown                  ? "PanelPause"
                         : std::string(s.panel) == "PanelPause" ? "PanelGame"
                                                                : s.panel;
     for (const Input1& in : pauses)

@@ -205,7 +205,7 @@ SeedRun raceOnce(int track, std::uint64_t seed, bool pilot) {
     if (stats && r.doubles.empty() && stats->finishTime("HORSE") >= 0.0f)
       r.doubles = boardDoubles(*stats);
     if (Movement::Instance && Movement::Instance->OnDisplay && race.done()) break;
-    if (race.e.time.timeScale == 0.0f) break;
+    if (race.panel("PanelFail")) break; // lost (the countdown also holds the time scale at 0)
   }
   r.finished = Movement::Instance && Movement::Instance->OnDisplay;
   r.lost = race.panel("PanelFail");
