@@ -3,8 +3,15 @@
 #include "engine/fx/particle_system.h"
 #include "engine/fx/vehicle_controller.h"
 #include "engine/fx/wheel_collider.h"
+#include "game/fx/debug_overlay.h"
+#include "game/fx/draw_gizmos.h"
 #include "game/fx/hit_ground.h"
 #include "game/fx/particles.h"
+#include "game/rivals/rival_horses.h"
+#include "game/standings/waypoints_manager.h"
+
+#include <string>
+#include <string_view>
 
 namespace gallop::scenes {
 
@@ -46,8 +53,36 @@ void addDust(SceneObject& horse, const TrackSpec& t) {
   dust.add<game::Particles>().playerCar.reset(&horse);
 }
 
+// The debug overlay: every horse's markers, the waypoints, the colliders, and a red
+// DrawGizmos sphere on each obstacle candidate point ("Point<column><row>").
+void addDebugOverlay(Scene& scene) {
+  auto& overlay = scene.create("DebugOverlay").add<game::DebugOverlay>();
+  auto add = [&scene](std::vector<Handle<SceneObject>>& list, std::string_view name) {
+    if (SceneObject* o = scene.find(name)) list.emplace_back(o);
+  };
+  add(overlay.runTargets, "Point1");
+  add(overlay.apexMarkers, "PointUp");
+  add(overlay.landingMarkers, "PointDown");
+  for (const game::RivalRow* row :
+       {&game::Movement1::Row, &game::Movement2::Row, &game::Movement3::Row, &game::Movement4::Row,
+        &game::Movement5::Row}) {
+    add(overlay.runTargets, row->runTarget);
+    add(overlay.apexMarkers, row->apexMarker);
+    add(overlay.landingMarkers, row->landingMarker);
+  }
+  if (SceneObject* chain = scene.find("Waypoints"))
+    overlay.waypoints.reset(chain->get<game::WaypointsManager>());
+  for (int c = 1; c <= 20; ++c)
+    for (int r = 1; r <= 3; ++r)
+      if (SceneObject* p = scene.find("Point" + std::to_string(c) + std::to_string(r)))
+        p->add<game::DrawGizmos>();
+}
+
 } // namespace
 
-void buildRaceEffects(Scene&, const TrackSpec& t, SceneObject& horse) { addDust(horse, t); }
+void buildRaceEffects(Scene& scene, const TrackSpec& t, SceneObject& horse) {
+  addDust(horse, t);
+  addDebugOverlay(scene);
+}
 
 } // namespace gallop::scenes

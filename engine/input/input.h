@@ -31,6 +31,7 @@ enum class Key {
   Z,
   W,
   S,
+  F3,
   F11,
   F12,
   LeftAlt,
