@@ -129,6 +129,7 @@ void World::runDeferred() {
 }
 
 void World::beginStep(float realSeconds) {
+  SceneObject::beginTransformStep();
   time.advance(realSeconds);
   Scene& persistent = scenes.persistent();
 

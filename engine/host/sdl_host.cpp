@@ -76,7 +76,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
 bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FramePacer& pacer,
                     ScreenCapture& capture, const SdlHostOptions& o) {
   const float realDt = pacer.beginFrame();
-  engine.input.beginFrame();
+  // The events add to the input the last step left; the next step takes them all.
   const FrameEvents asked = events.poll(engine, window);
   if (asked.quit) return false;
 
@@ -84,7 +84,7 @@ bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FrameP
   window.sizes(winW, winH, w, h);
   engine.screenWidth = w;
   engine.screenHeight = h;
-  engine.step(realDt);
+  engine.runFrame(realDt); // the fixed steps this frame's real time calls for
   presentAudio(engine, engine.audio());
   window.renderer().render(engine, w, h);
   capture.afterRender(w, h, engine.time.unscaledTime, asked.screenshotKey);

@@ -51,6 +51,17 @@ void Engine::step(float realSeconds) {
   endStep();
 }
 
+int Engine::runFrame(double realSeconds) {
+  const int due = fixedStep.advance(realSeconds);
+  int ran = 0;
+  for (; ran < due && !quitRequested; ++ran) {
+    step(Time::StepSeconds);
+    input.beginFrame(); // the next step sees only what arrives after this one
+  }
+  time.interpolation = fixedStep.fraction();
+  return ran;
+}
+
 void Engine::savePrefsIfDirty() {
   // A failed save has already said why in the log; the values stay in memory.
   if (prefs_->dirty()) (void)prefs_->save();

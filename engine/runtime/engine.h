@@ -3,8 +3,10 @@
 // and the step that drives them. It sits above every device module; the hosts, the game
 // and the app reach it through engine().
 //
-// One step, in this order:
-//   1. time advances (the host has filled Input before calling step)
+// The game runs in fixed steps of Time::StepSeconds (60 a second) whatever the display
+// rate: for each displayed frame the host calls runFrame, which runs the steps that the
+// real time since the last frame calls for. One step, in this order:
+//   1. time advances (the input gathered since the last step is there to read)
 //   2. awake for new components, then start for those not yet started
 //   3. update for every active component, in scene order
 //   4. frame-stepped routines, one step each (whatever the time scale)
@@ -17,6 +19,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/fixed_step.h"
 
 #include <memory>
 
@@ -49,8 +52,17 @@ public:
   AdService* ads() { return ads_.get(); }
   void setAds(std::unique_ptr<AdService> service);
 
-  // Runs one step of `realSeconds` (clamped to Time::MaxFrame).
+  // Runs one step of `realSeconds` (clamped to Time::MaxFrame). Hosts call runFrame;
+  // tests step by hand.
   void step(float realSeconds);
+  // One displayed frame: runs the fixed steps of Time::StepSeconds that `realSeconds` since
+  // the last frame call for (see FixedStep), and sets time.interpolation for drawing. The
+  // input gathered since the last step goes to the first of them; each step that ran clears
+  // the edges it saw, so a press counts in exactly one step and none is lost to a frame
+  // without a step. Returns the steps run.
+  int runFrame(double realSeconds);
+  // The fixed-step clock runFrame keeps (hosts may set its maxSteps).
+  FixedStep fixedStep;
 
   // Called by the host when the app loses focus or goes to the background: saves the
   // preferences and calls onApplicationPause on every active component.
