@@ -16,7 +16,14 @@ struct RunInfo {
   long frames = 0;        // frames run
   bool hasRender = false; // a window host ran (render figures below apply)
   RenderStats render;     // frame times and first-frame time from the window host
+  int races = 0;          // races the player's horse finished in the run
 };
+
+// Resets this process's peak resident memory, so the figure below leaves out what the
+// process that launched the game used. Call first thing in main.
+void resetPeakRss();
+// This process's peak resident memory since resetPeakRss, in MB (one decimal).
+double peakRssMb();
 
 // Builds the report of the engine's current state.
 nlohmann::json buildReport(Engine& engine, const RunInfo& info);

@@ -12,16 +12,24 @@
 #include "engine/runtime/engine.h"
 #include "game/ads/ads_manager.h"
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/race_loop.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 namespace gallop::app {
 
@@ -49,6 +57,22 @@ std::filesystem::path prefsFile(const Options& o) {
   return file;
 }
 
+// Checks before the run that the report can be written at the end: the file opens for
+// writing (without truncating what is there; a file made only for the check is removed).
+std::string checkReportPath(const std::string& path) {
+  if (path.empty() || path == "-") return {};
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return "--report: cannot write '" + path + "': " + std::strerror(errno);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!existed) ::unlink(path.c_str());
+  if (!regular) return "--report: '" + path + "' is not a regular file";
+  return {};
+}
+
 bool writeReport(const Options& o, const nlohmann::json& report) {
   if (o.reportPath.empty()) return true;
   std::string text = report.dump(2) + "\n";
@@ -69,6 +93,13 @@ bool writeReport(const Options& o, const nlohmann::json& report) {
 } // namespace
 
 int run(const Options& o, Clock::time_point launch) {
+  // The console shows warnings and errors; --verbose adds the info lines. Log sinks (tests,
+  // captures) still get every line.
+  Log::setStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+  if (std::string error = checkReportPath(o.reportPath); !error.empty()) {
+    std::cerr << "gallop: " << error << "\n";
+    return 2;
+  }
   Engine engine;
   prepareSynthClips(); // the game's sounds are made at start-up, not shipped
 #ifdef __GLIBC__
@@ -103,7 +134,7 @@ int run(const Options& o, Clock::time_point launch) {
   scenes::registerBuildList(engine.scenes, config);
 
   int index = startIndex(o, engine.scenes);
-  if (index < 0 || !engine.scenes.loadNow(index)) {
+  if (index < 0 || index >= engine.scenes.count() || !engine.scenes.loadNow(index)) {
     std::cerr << "gallop: unknown scene '" << o.scene << "' (try sand, mountain, snow, or 0 to "
               << engine.scenes.count() - 1 << ")\n";
     return 2;
@@ -125,6 +156,24 @@ int run(const Options& o, Clock::time_point launch) {
     engine.scenes.keepAcrossLoads(pilot);
   }
 
+  // Counts the finished races for the report; with --races it keeps racing until that many.
+  game::RaceLoop* loop = nullptr;
+  {
+    SceneObject& counter = engine.scenes.active().create("RaceLoop");
+    loop = &counter.add<game::RaceLoop>();
+    loop->target = o.races;
+    if (o.races > 0) {
+      const int last = o.races;
+      loop->onRaceFinished = [last](int n) {
+        if (n != 10 && n != last && n % 100 != 0) return;
+        char mb[32];
+        std::snprintf(mb, sizeof mb, "%.1f", peakRssMb());
+        Log::info("app: race " + std::to_string(n) + " finished (peak RSS " + mb + " MB)");
+      };
+    }
+    engine.scenes.keepAcrossLoads(counter);
+  }
+
   RunInfo info;
   int code = 0;
   if (o.headless) {
@@ -133,6 +182,8 @@ int run(const Options& o, Clock::time_point launch) {
     ho.fps = o.fps;
     ho.frames = o.frames;
     ho.seconds = o.seconds;
+    // A run of N races ends when they are done, not after the default minute.
+    if (o.races > 0 && o.frames < 0 && o.seconds < 0) ho.frames = std::numeric_limits<long>::max();
     info.frames = host.run(engine, ho);
     engine.shutdown();
   } else {
@@ -151,6 +202,13 @@ int run(const Options& o, Clock::time_point launch) {
     info.frames = host.stats().frames;
     info.render = host.stats();
     info.hasRender = true;
+  }
+  info.races = loop->races();
+  // The host's last save failed if changes are still pending: say so, and exit with 1.
+  Prefs& store = engine.prefs();
+  if (store.dirty() && store.saving() && !store.save()) {
+    Log::error("app: the final save failed, so this run's progress is not kept (see above)");
+    if (code == 0) code = 1;
   }
   if (!writeReport(o, buildReport(engine, info))) return 1;
   return code;
