@@ -169,7 +169,8 @@ json buildReport(Engine& e, const RunInfo& info) {
     r["render"] = {
         {"frames", info.render.frames},          {"frame_ms_median", info.render.medianMs()},
         {"frame_ms_p99", info.render.p99Ms()},   {"first_frame_ms", info.render.firstFrameMs},
-        {"gl_renderer", info.render.glRenderer}, {"gl_version", info.render.glVersion}};
+        {"gl_renderer", info.render.glRenderer}, {"gl_version", info.render.glVersion},
+        {"pace_ms", info.render.paceMs}};
   } else {
     r["render"] = nullptr;
   }

@@ -182,3 +182,30 @@ TEST(GallopBinary, PeakMemoryLeavesOutTheLauncher) {
   EXPECT_GT(j["peak_rss_mb"].get<double>(), 1.0);
   std::filesystem::remove_all(dir);
 }
+
+// A window wanted where there is no display is an error, not an invisible game; a window
+// whose swaps do not wait is paced.
+TEST(GallopBinary, NoDisplayIsAnErrorAndAnOffscreenWindowIsPaced) {
+  auto dir = tempDir() / "display";
+  std::filesystem::create_directories(dir);
+  const std::string prefs = " --prefs " + (dir / "prefs.json").string();
+  Result none = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                        std::string(GALLOP_BINARY) + " --frames 5" + prefs,
+                    true);
+  EXPECT_EQ(none.code, 2) << none.out;
+  EXPECT_NE(none.out.find("no display: set DISPLAY, or use --headless or SDL_VIDEODRIVER=offscreen "
+                          "for screenshots"),
+            std::string::npos)
+      << none.out;
+
+  auto report = dir / "report.json";
+  Result off = run("env SDL_VIDEODRIVER=offscreen " + std::string(GALLOP_BINARY) +
+                       " --frames 5 --report " + report.string() + prefs,
+                   true);
+  ASSERT_EQ(off.code, 0) << off.out;
+  std::ifstream in(report);
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_GT(j["render"]["pace_ms"].get<double>(), 0.0);
+  std::filesystem::remove_all(dir);
+}
