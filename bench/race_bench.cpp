@@ -9,9 +9,9 @@
 //
 // Run: race_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+#include "art/clips.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/audio/audio_mixer.h"
-#include "engine/audio/synth.h"
 #include "engine/core/engine.h"
 #include "game/autopilot/autopilot.h"
 #include "game/race/movement.h"
@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-
 
 namespace {
 
@@ -100,14 +99,15 @@ void BM_WholeRace(benchmark::State& state) {
       state.SkipWithError("the sand scene did not load");
       break;
     }
-    while (!race.over()) race.frame();
+    while (!race.over())
+      race.frame();
     frames += race.frames;
     if (race.finished()) ++finished;
   }
   state.counters["frames"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-  state.counters["game_s"] = benchmark::Counter(static_cast<double>(frames) / Fps,
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["game_s"] =
+      benchmark::Counter(static_cast<double>(frames) / Fps, benchmark::Counter::kAvgIterations);
   state.counters["finished"] =
       benchmark::Counter(static_cast<double>(finished), benchmark::Counter::kAvgIterations);
 }
@@ -128,7 +128,7 @@ BENCHMARK(BM_LoadSand)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  prepareSynthClips(); // the game makes its sounds once at start-up
+  art::prepareSynthClips(); // the game makes its sounds once at start-up
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -4,7 +4,7 @@
 // The scene's axes are left-handed: an object facing +z has +x on its right (see
 // lookRotation). The view therefore maps the camera's right axis to screen right, which
 // makes view() a reflection, unlike a plain glm::lookAt (that one would show the world
-// mirrored: a horse stepping to its left would move right on the screen). A reflection
+// mirrored: a character stepping to its left would move right on the screen). A reflection
 // reverses triangle winding: faces wound counter-clockwise seen from outside in world space
 // wind clockwise on screen (ReversesWinding).
 
@@ -29,12 +29,12 @@ public:
   Mat4 projection(int width, int height) const;
   // World position to screen: pixel x from the left, pixel y from the top, and the depth
   // in metres in front of the camera (negative behind it).
-  Vec3 worldToScreen(const Vec3 &world, int width, int height) const;
+  Vec3 worldToScreen(const Vec3& world, int width, int height) const;
   // The same for the engine's current screen size.
-  Vec3 worldToScreen(const Vec3 &world) const;
+  Vec3 worldToScreen(const Vec3& world) const;
 
   // The first active camera on an object tagged "MainCamera", or nullptr.
-  static Camera *main();
+  static Camera* main();
 };
 
 } // namespace gallop

@@ -1,5 +1,5 @@
-#include "tests/wait_for.h"
 #include "engine/adservice/offline_ad_service.h"
+#include "tests/wait_for.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -198,6 +198,7 @@ TEST_F(OfflineAds, InterstitialStaysOnScreenUntilThePlayerClosesIt) {
   OfflineAdService::Options o;
   o.interstitialCloseAfter = 0; // windowed: waits for the tap
   o.minLoadMs = o.maxLoadMs = 50;
+  o.houseAds = {"First headline", "Second headline"};
   OfflineAdService& ads = use(o);
   auto first = ads.createInterstitial("i");
   auto second = ads.createInterstitial("i");
@@ -213,7 +214,7 @@ TEST_F(OfflineAds, InterstitialStaysOnScreenUntilThePlayerClosesIt) {
   EXPECT_EQ(ads.showing()->format, AdFormat::Interstitial);
   SceneObject* shown = e.scenes.persistent().find("AdOverlay");
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->get<AdOverlay>()->title, "Try the SAND track!");
+  EXPECT_EQ(shown->get<AdOverlay>()->title, "First headline");
 
   second->show(); // one full-screen advert at a time
   EXPECT_TRUE(second->isLoaded());
@@ -236,7 +237,7 @@ TEST_F(OfflineAds, InterstitialStaysOnScreenUntilThePlayerClosesIt) {
 
   second->show(); // the screen is free again
   ASSERT_TRUE(ads.overlay());
-  EXPECT_EQ(ads.overlay()->title, "Try the MOUNTAIN track!");
+  EXPECT_EQ(ads.overlay()->title, "Second headline") << "the headlines take turns";
 }
 
 TEST_F(OfflineAds, HeadlessInterstitialClosesAfterThreeUnscaledSeconds) {

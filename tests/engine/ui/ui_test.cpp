@@ -306,7 +306,7 @@ TEST(PointerRouting, AnAdvertOnScreenTakesEveryPointer) {
   UiFixture::button(*f.canvas, "Button", {640, 360}, {200, 100}, clicks);
   auto& adRoot = f.e.scenes.persistent().create("Advert");
   AdOverlay& ad = adRoot.add<AdOverlay>();
-  ad.title = "Try the SNOW track!";
+  ad.title = "Try the next level!";
   f.tap({640, 360});
   EXPECT_EQ(clicks, 0);
   UiDrawList list;
