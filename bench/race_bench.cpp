@@ -12,7 +12,7 @@
 #include "art/clips.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/audio/audio_mixer.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/autopilot/autopilot.h"
 #include "game/race/movement.h"
 #include "scenes/build_list.h"
@@ -57,7 +57,7 @@ struct Race {
   void frame() {
     engine.input.beginFrame();
     engine.step(FrameSeconds);
-    presentAudio(engine);
+    presentAudio(engine, engine.audio());
     ++frames;
   }
   bool finished() const {

@@ -8,13 +8,13 @@
 #include "bench/alloc_counter.h"
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/font.h"
 #include "engine/render/frame_capture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/ui_draw_list.h"
 
 #include <benchmark/benchmark.h>

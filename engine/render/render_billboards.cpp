@@ -4,7 +4,7 @@
 // draw call.
 
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 #include "engine/core/scene_object.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
@@ -146,7 +146,7 @@ void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
   glDisable(GL_BLEND);
 }
 
-void Renderer::Impl::drawBillboards(Engine& e, const Environment& env, Camera& cam,
+void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& cam,
                                     const Mat4& viewProj) {
   sprites.clear();
   const Vec3 camPos = cam.object().position();

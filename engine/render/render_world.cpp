@@ -3,7 +3,7 @@
 // far past the camera's), then the sky behind everything.
 
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 #include "engine/core/scene_object.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/renderer_impl.h"
@@ -167,7 +167,7 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
   }
 }
 
-void Renderer::Impl::drawWorld(Engine& e, const Environment& env, Camera& cam, int w, int h) {
+void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, int w, int h) {
   const Mat4 view = cam.view();
   const Mat4 viewProj = cam.projection(w, h) * view;
   const Vec3 camPos = cam.object().position();

@@ -1,7 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/gl_context.h"
@@ -68,7 +68,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
 }
 
 // Gathers this frame's models: the scenery apart, the others sorted near to far.
-void Renderer::Impl::collect(Engine& e, const Vec3& camPos) {
+void Renderer::Impl::collect(World& e, const Vec3& camPos) {
   renderers.clear();
   particleSystems.clear();
   e.scenes.active().componentsOf(renderers);
@@ -90,7 +90,7 @@ void Renderer::Impl::collect(Engine& e, const Vec3& camPos) {
             [](const Item& a, const Item& b) { return a.distance < b.distance; });
 }
 
-void Renderer::Impl::renderScene(Engine& e, int w, int h) {
+void Renderer::Impl::renderScene(World& e, int w, int h) {
   Scene& scene = e.scenes.active();
   const Environment& env = scene.environment;
   glViewport(0, 0, w, h);
@@ -127,13 +127,13 @@ bool Renderer::init(bool gles, const std::string& fontPath, std::string& error) 
   return impl_->init(gles, fontPath, error);
 }
 
-void Renderer::renderScene(Engine& engine, int width, int height) {
+void Renderer::renderScene(World& engine, int width, int height) {
   if (!impl_->ready || width <= 0 || height <= 0) return;
   impl_->counters = {};
   impl_->renderScene(engine, width, height);
 }
 
-void Renderer::render(Engine& engine, int width, int height) {
+void Renderer::render(World& engine, int width, int height) {
   if (!impl_->ready || width <= 0 || height <= 0) return;
   impl_->counters = {};
   impl_->renderScene(engine, width, height);

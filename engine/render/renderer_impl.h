@@ -130,15 +130,15 @@ struct Renderer::Impl {
 
   ~Impl();
   bool init(bool es, const std::string& fontPath, std::string& error);
-  void renderScene(Engine& e, int w, int h);
-  void collect(Engine& e, const Vec3& camPos);
+  void renderScene(World& e, int w, int h);
+  void collect(World& e, const Vec3& camPos);
   void drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera, bool screenMode);
-  void drawWorld(Engine& e, const Environment& env, Camera& cam, int w, int h);
+  void drawWorld(World& e, const Environment& env, Camera& cam, int w, int h);
   void drawModels(const render::Frustum& planes, float seconds);
   void drawModel(const Item& it, const render::Frustum& planes, float seconds);
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                    const render::Frustum& planes, int w, int h);
-  void drawBillboards(Engine& e, const Environment& env, Camera& cam, const Mat4& viewProj);
+  void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj);
   void addShadows();
   void addHalos(float seconds, const Vec3& right, const Vec3& up);
   void addParticles(const Vec3& right, const Vec3& up);

@@ -1,6 +1,6 @@
 #include "game/fx/bob.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 #include "engine/core/scene_object.h"
 #include "engine/fx/model_renderer.h"
 
@@ -14,7 +14,7 @@ void Bob::start() {
 }
 
 void Bob::update() {
-  const float t = static_cast<float>(engine().time.time);
+  const float t = static_cast<float>(world().time.time);
   object().setLocalPosition(rest_ + Vec3(0.0f, height * std::sin(t * speed + phase_), 0.0f));
   if (auto* model = object().get<ModelRenderer>())
     model->glowGain = glowBase + glowPulse * std::sin(t * glowSpeed + phase_);

@@ -4,6 +4,6 @@
 
 namespace gallop::game {
 
-void VanRotate::update() { object().rotateLocal({0.0f, DegreesPerStep, 0.0f}); }
+void VanRotate::update() { object().rotateLocal({0.0f, DegreesPerFrame, 0.0f}); }
 
 } // namespace gallop::game

@@ -1,7 +1,6 @@
 #pragma once
-// VanRotate: a spinning decoration. Every step it turns its scene object by 1 degree about
-// the object's own up axis, whatever the frame time, so it keeps turning while the game is
-// paused.
+// VanRotate: a spinning decoration. It turns its object by 1 degree about its own up axis
+// every frame, whatever the frame time: it keeps turning while the game is paused.
 
 #include "engine/core/component.h"
 
@@ -9,9 +8,9 @@ namespace gallop::game {
 
 class VanRotate : public ComponentOf<VanRotate> {
 public:
-  static constexpr float DegreesPerStep = 1.0f; // turn per step
+  // Degrees per frame.
+  static constexpr float DegreesPerFrame = 1.0f;
 
-  // Turns the object.
   void update() override;
 };
 

@@ -3,11 +3,11 @@
 // button where its RectTransform puts it (which a click there then presses).
 
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/frame_capture.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
