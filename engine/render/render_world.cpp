@@ -4,6 +4,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/core/world.h"
+#include "engine/core/debug_draw.h"
 #include "engine/core/scene_object.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/renderer_impl.h"
@@ -198,6 +199,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
 
   drawBillboards(e, env, cam, viewProj);
   glDepthRangef(0.0f, 1.0f);
+  if (DebugDraw::overlay()) debug.draw(e.scenes.active(), viewProj);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);

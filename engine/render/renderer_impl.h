@@ -8,6 +8,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/mesh/model_library.h"
+#include "engine/render/debug_renderer.h"
 #include "engine/render/shader.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/ui/ui_draw_list.h"
@@ -88,6 +89,7 @@ struct Renderer::Impl {
   render::Shader world, sky, sprite;
   render::UiRenderer ui;
   render::GpuModels gpu;
+  render::DebugRenderer debug;
   RenderCounters counters;
 
   // World uniforms.
