@@ -3,6 +3,7 @@
 #include "app/report.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/audio/synth.h"
+#include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
 #include "engine/host/headless_host.h"
 #include "engine/host/sdl_host.h"
@@ -69,6 +70,8 @@ int run(const Options& o, Clock::time_point launch) {
   else
     engine.random.seed(
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+
+  DebugDraw::setOverlay(o.debugDraw);
 
   AdSettings ads;
   ads.bannerUnit = o.settings.bannerUnit;

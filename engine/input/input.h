@@ -32,6 +32,7 @@ enum class Key {
   Z,
   W,
   S,
+  F3,
   F11,
   F12,
   LeftAlt,
