@@ -30,6 +30,8 @@ int parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--width", o.width, "window width")->check(CLI::Range(160, 16384));
   cli.add_option("--height", o.height, "window height")->check(CLI::Range(120, 16384));
   cli.add_flag("--fullscreen", o.fullscreen, "start fullscreen");
+  cli.add_flag("--debug-draw", o.debugDraw,
+               "start with the debug overlay shown: markers, waypoints, colliders (F3 toggles)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -28,6 +28,7 @@ struct Options {
   int width = 1280;                  // --width: window width in pixels
   int height = 720;                  // --height: window height in pixels
   bool fullscreen = false;           // --fullscreen
+  bool debugDraw = false;            // --debug-draw: start with the debug overlay shown (F3)
   Settings settings;                 // read from the settings file
 };
 

@@ -19,6 +19,7 @@
 #include "game/rivals/pace_markers.h"
 #include "game/standings/waypoints_manager.h"
 #include "game/state/keys.h"
+#include "scenes/race_effects.h"
 #include "scenes/race_panels.h"
 #include "scenes/track_dressing.h"
 #include "scenes/ui_kit.h"
@@ -187,6 +188,7 @@ void buildTrack(Scene& scene, const TrackSpec& t, const SceneConfig& config) {
     chain.addChild("Waypoint" + std::to_string(n++)).setPosition({centre, 0.0f, z});
 
   buildRacePanels(scene, t, config);
+  buildRaceEffects(scene, t, horse);
 }
 
 } // namespace gallop::scenes

@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ enum class Key {
   Z,
   W,
   S,
+  F3,
   F11,
   F12,
   LeftAlt,
@@ -55,6 +57,10 @@ struct Pointer {
 };
 
 struct Input {
+  // The array slot of a key or a controller button.
+  static constexpr std::size_t slot(Key k) { return static_cast<std::size_t>(k); }
+  static constexpr std::size_t slot(PadButton b) { return static_cast<std::size_t>(b); }
+
   // The input that the running engine fills once per step; modules below the runtime read
   // it here. An empty input while no owner has set one.
   static Input& active();
@@ -77,10 +83,10 @@ struct Input {
 
   bool textInputWanted = false; // set by the UI while a text field has focus
 
-  bool isHeld(Key k) const { return held[static_cast<int>(k)]; }
-  bool wasPressed(Key k) const { return pressed[static_cast<int>(k)]; }
-  bool padIsHeld(PadButton b) const { return padHeld[static_cast<int>(b)]; }
-  bool padWasPressed(PadButton b) const { return padPressed[static_cast<int>(b)]; }
+  bool isHeld(Key k) const { return held[slot(k)]; }
+  bool wasPressed(Key k) const { return pressed[slot(k)]; }
+  bool padIsHeld(PadButton b) const { return padHeld[slot(b)]; }
+  bool padWasPressed(PadButton b) const { return padPressed[slot(b)]; }
 
   // Starts a new frame: clears this-frame edges and drops pointers released last frame.
   void beginFrame() {
@@ -94,12 +100,12 @@ struct Input {
   }
   // Host/test helpers: a key goes down or up.
   void keyDown(Key k) {
-    if (!held[static_cast<int>(k)]) pressed[static_cast<int>(k)] = true;
-    held[static_cast<int>(k)] = true;
+    if (!held[slot(k)]) pressed[slot(k)] = true;
+    held[slot(k)] = true;
   }
   void keyUp(Key k) {
-    held[static_cast<int>(k)] = false;
-    released[static_cast<int>(k)] = true;
+    held[slot(k)] = false;
+    released[slot(k)] = true;
   }
   // Host/test helpers: a pointer goes down, moves or goes up.
   void pointerDown(long id, Vec2 pos, bool isTouch = false, bool isSecondary = false) {

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
+#include "engine/render/debug_renderer.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/horse_model.h"
 #include "engine/render/models.h"
@@ -293,6 +294,7 @@ struct Renderer::Impl {
   std::vector<ModelRenderer*> renderers;
   std::vector<ParticleSystem*> particleSystems;
   std::vector<Camera*> cameras;
+  render::DebugRenderer debug;
   struct Item {
     const ModelRenderer* renderer;
     const Range* range;
@@ -336,6 +338,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   if (!world.build(header, WorldVertex, WorldFragment, "world", error)) return false;
   if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) return false;
   if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) return false;
+  if (!debug.init(header, error)) return false;
   if (!ui.init(header, fontPath, error)) return false;
   const GLuint w = world.id();
   wu = {glGetUniformLocation(w, "uViewProj"),   glGetUniformLocation(w, "uModel"),
@@ -633,6 +636,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
 
   drawBillboards(e, env, cam, viewProj);
   glDepthRangef(0.0f, 1.0f);
+  if (DebugDraw::overlay()) debug.draw(e.scenes.active(), viewProj);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);

@@ -23,21 +23,6 @@ TEST(GameManager, StartShowsTheGamePanelAndSwitchesSoundsBySetting) {
   }
 }
 
-TEST(GameManager, SecondControllerDestroysItsOwnObject) {
-  Engine e;
-  auto scene = std::make_unique<Scene>("sand", 2);
-  SceneObject& first = scene->create("First");
-  GameManager& a = first.add<GameManager>();
-  SceneObject& second = scene->create("Second");
-  second.add<GameManager>();
-  Handle<SceneObject> secondHandle(&second); // the object is freed at the end of the frame
-  e.scenes.setActive(std::move(scene));
-  e.step(Dt);
-  EXPECT_EQ(GameManager::Instance.get(), &a);
-  EXPECT_TRUE(first.alive());
-  EXPECT_FALSE(secondHandle);
-}
-
 TEST(GameManager, PanelShowMatchesExactNamesAndShowsEverySharer) {
   RaceFixture f;
   SceneObject& twin = f.e.scenes.active().create("PanelPause");

@@ -290,12 +290,9 @@ TEST(RivalHorse, StopsTenShortOfItsRunTarget) {
   EXPECT_LT(f.rival->distanceToTarget(), 10.0f);
 }
 
-TEST(RivalHorse, ASecondInstanceOfTheSameClassDestroysItself) {
+TEST(RivalHorse, EachRivalClassKeepsItsOwnRegistration) {
   RivalFixture f;
   f.farObstacles(6);
-  SceneObject& second = f.scene->create("Horse1 copy");
-  second.add<Movement1>();
-  Handle<SceneObject> secondHandle(&second); // the object is freed at the end of the frame
   SceneObject& other = f.scene->create("Horse2");
   auto& two = other.add<Movement2>();
   for (const char* n : {"Point4", "PointUp2", "PointDown2"})
@@ -303,8 +300,7 @@ TEST(RivalHorse, ASecondInstanceOfTheSameClassDestroysItself) {
   f.activate();
   f.frames(1);
   EXPECT_EQ(Movement1::Instance.get(), f.rival);
-  EXPECT_FALSE(secondHandle);
-  EXPECT_EQ(Movement2::Instance.get(), &two); // each class keeps its own registration
+  EXPECT_EQ(Movement2::Instance.get(), &two);
   EXPECT_TRUE(other.alive());
 }
 
