@@ -46,10 +46,11 @@ void Renderer::Impl::addShadows() {
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
     if (!r.castShadow || !(r.shadowRadius > 0.0f)) continue;
-    const Vec3 pos = r.object().position();
+    const Mat4 m = drawnMatrix(r.object());
+    const Vec3 pos(m[3]);
     const float height = std::max(0.0f, pos.y);
     const float fade = std::clamp(1.0f - height / 9.0f, 0.25f, 1.0f);
-    Vec3 fwd = r.object().forward();
+    Vec3 fwd(m * Vec4(LocalForward, 0.0f));
     fwd.y = 0.0f;
     fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
     const Vec3 side{fwd.z, 0.0f, -fwd.x};
@@ -71,7 +72,7 @@ void Renderer::Impl::addShadows() {
 void Renderer::Impl::addHalos(float seconds, const Vec3& right, const Vec3& up) {
   for (const Item& it : items) {
     if (!it.renderer->marked) continue;
-    const Vec3 pos = it.renderer->object().position();
+    const Vec3 pos = drawnPosition(it.renderer->object());
     const float radius = 2.3f * (1.0f + 0.06f * std::sin(seconds * 4.0f));
     quad({pos.x, 0.04f, pos.z}, Vec3(radius, 0, 0), Vec3(0, 0, radius),
          Vec4(0.55f, 1.0f, 0.2f, 0.75f), -0.09f);
@@ -79,7 +80,7 @@ void Renderer::Impl::addHalos(float seconds, const Vec3& right, const Vec3& up) 
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
     if (!(r.haloColor.a > 0.0f) || !(r.haloRadius > 0.0f)) continue;
-    const Vec3 pos = r.object().position();
+    const Vec3 pos = drawnPosition(r.object());
     const float size = r.haloRadius * (0.85f + 0.15f * std::sin(seconds * 5.0f + pos.x));
     quad(pos, right * size, up * size, r.haloColor, 0.0f);
   }
@@ -149,9 +150,10 @@ void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
 void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& cam,
                                     const Mat4& viewProj) {
   sprites.clear();
-  const Vec3 camPos = cam.object().position();
-  const Vec3 right = cam.object().right();
-  const Vec3 up = cam.object().up();
+  const Mat4 camMatrix = drawnMatrix(cam.object());
+  const Vec3 camPos(camMatrix[3]);
+  const Vec3 right = glm::normalize(Vec3(camMatrix[0]));
+  const Vec3 up = glm::normalize(Vec3(camMatrix[1]));
   const float seconds = static_cast<float>(e.time.time);
   addShadows();
   addHalos(seconds, right, up);

@@ -69,7 +69,7 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seco
   const ModelRenderer& r = *it.renderer;
   const ModelDesc& d = *it.desc;
   const GpuModel& g = *it.model;
-  const Mat4 objectMatrix = r.object().worldMatrix();
+  const Mat4 objectMatrix = drawnMatrix(r.object());
   Vec3 centre;
   float radius;
   if (d.cullRadius > 0.0f) {
@@ -114,7 +114,7 @@ void Renderer::Impl::drawModels(const Frustum& planes, float seconds) {
 
 void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                                  const Frustum& planes, int w, int h) {
-  const Vec3 camPos = cam.object().position();
+  const Vec3 camPos = drawnPosition(cam.object());
   const Vec3 one(1.0f);
   glUniform3fv(wu.tint1, 1, glm::value_ptr(one));
   glUniform3fv(wu.tint2, 1, glm::value_ptr(one));
@@ -130,7 +130,7 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
     const bool distant = pass == 1;
     partItems.clear();
     for (const Item& it : scenery) {
-      const Mat4 m = it.renderer->object().worldMatrix();
+      const Mat4 m = drawnMatrix(it.renderer->object());
       for (const ModelPart& p : it.model->parts) {
         if (p.distant != distant || p.count == 0) continue;
         const Bounds b = transformBounds(m, p.bounds);
@@ -157,7 +157,7 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
         bound = pi.model;
         for (const Item& it : scenery)
           if (it.model == pi.model) owner = &it;
-        const Mat4 m = owner ? owner->renderer->object().worldMatrix() : Mat4(1.0f);
+        const Mat4 m = owner ? drawnMatrix(owner->renderer->object()) : Mat4(1.0f);
         glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(m));
       }
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(pi.part->first),
@@ -169,9 +169,9 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
 }
 
 void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, int w, int h) {
-  const Mat4 view = cam.view();
+  const Mat4 view = cam.view(interpolation);
   const Mat4 viewProj = cam.projection(w, h) * view;
-  const Vec3 camPos = cam.object().position();
+  const Vec3 camPos = drawnPosition(cam.object());
   Frustum planes;
   frustumPlanes(viewProj, planes);
   const float seconds = static_cast<float>(e.time.time);

@@ -68,6 +68,10 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   return true;
 }
 
+Mat4 Renderer::Impl::drawnMatrix(const SceneObject& o) const {
+  return o.interpolatedWorldMatrix(interpolation);
+}
+
 // Gathers this frame's models: the scenery apart, the others sorted near to far.
 void Renderer::Impl::collect(World& e, const Vec3& camPos) {
   renderers.clear();
@@ -84,7 +88,7 @@ void Renderer::Impl::collect(World& e, const Vec3& camPos) {
     const GpuModel* g = gpu.get(r->model, *r);
     if (!g) continue;
     const ModelDesc* d = library.desc(r->model);
-    const float distance = glm::distance(r->object().position(), camPos);
+    const float distance = glm::distance(drawnPosition(r->object()), camPos);
     (d->scenery ? scenery : items).push_back({r, g, d, distance});
   }
   std::sort(items.begin(), items.end(),
@@ -117,7 +121,8 @@ void Renderer::Impl::renderScene(World& e, int w, int h) {
     drawSky(env, nullptr, Vec3(0.0f), true);
     return;
   }
-  collect(e, cam->object().position());
+  interpolation = e.time.interpolation;
+  collect(e, drawnPosition(cam->object()));
   drawWorld(e, env, *cam, w, h);
 }
 

@@ -23,6 +23,7 @@
 namespace gallop {
 
 class Camera;
+class SceneObject;
 class ModelRenderer;
 class ParticleSystem;
 
@@ -129,6 +130,13 @@ struct Renderer::Impl {
   std::vector<PartItem> partItems;
   std::vector<Mat4> pose; // scratch for pose functions
   UiDrawList uiList;
+  float interpolation = 1.0f; // this frame's place between the last two steps, 0..1
+
+  // Where an object is drawn: between its last two steps, as far as the clock says the
+  // picture lies past the latest one, so motion stays smooth on displays faster than the
+  // game's step.
+  Mat4 drawnMatrix(const SceneObject& o) const;
+  Vec3 drawnPosition(const SceneObject& o) const { return Vec3(drawnMatrix(o)[3]); }
 
   ~Impl();
   bool init(bool es, const std::string& fontPath, std::string& error);
