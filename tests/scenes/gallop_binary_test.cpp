@@ -142,13 +142,15 @@ TEST(GallopBinary, BadInputExitsWithCodeTwoAndAMessage) {
       {h + "--settings " + (dir / "pipe.json").string(), "a named pipe, not a regular file"},
       {h + "--settings " + (dir / "folder.json").string(), "a folder, not a regular file"},
       {h + "--settings /dev/zero", "a device, not a regular file"},
-      {h + "--scene nowhere", "unknown scene"},
+      {h + "--scene nowhere", "unknown scene 'nowhere'"},
+      {h + "--scene 9", "unknown scene '9'"},
   };
   for (const Case& c : cases) {
     Result r = run("timeout 20 " + std::string(GALLOP_BINARY) + " " + c.args, true);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_EQ(r.out.find("gallop:"), r.out.rfind("gallop:")) << "said once\n" << r.out;
+    EXPECT_EQ(r.out.find("[gallop "), std::string::npos) << "and not logged again\n" << r.out;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json")) << "nothing ran, nothing saved";
   std::filesystem::remove_all(dir);
