@@ -104,6 +104,13 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   SdlInput input;
   if (padsOn) input.openControllers();
   SDL_StopTextInput(); // typing starts only when a text field asks for it
+  // External links open in the platform's browser.
+  engine.openUrl = [](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) == 0)
+      Log::info("host: link opened (" + url + ")");
+    else
+      Log::warning("host: link not opened (" + std::string(SDL_GetError()) + ")");
+  };
 
   // Without vsync from the driver, a real display is paced to its refresh rate; the
   // offscreen driver runs unpaced (it is how frame costs are measured).
