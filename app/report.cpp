@@ -1,8 +1,8 @@
 #include "app/report.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
-#include "engine/audio/audio_source.h"
 #include "engine/ui/text.h"
 #include "game/audio/game_music.h"
 #include "game/race/movement.h"

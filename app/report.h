@@ -16,9 +16,9 @@ class Engine;
 namespace gallop::app {
 
 struct RunInfo {
-  long frames = 0;        // frames run
-  bool hasRender = false; // a window host ran (render figures below apply)
-  RenderStats render;     // frame times and first-frame time from the window host
+  long frames = 0;                // frames run
+  bool hasRender = false;         // a window host ran (render figures below apply)
+  RenderStats render;             // frame times and first-frame time from the window host
   std::vector<std::string> loads; // the scenes loaded in the run, in order (the first too)
 };
 

@@ -52,12 +52,12 @@ void backdrop(Scene& scene, SceneObject& canvas) {
   for (int i = 0; i < 7; ++i) {
     const float x = -0.05f + static_cast<float>(i) * 0.18f;
     const float h = 170.0f + static_cast<float>((i * 53) % 90);
-    flat("HillFar", at({x, 1}, {0, -150}, {420, h * 2}, {0.5f, 0.5f}), {0.42f, 0.36f, 0.58f, 1},
-         h);
+    flat("HillFar", at({x, 1}, {0, -150}, {420, h * 2}, {0.5f, 0.5f}), {0.42f, 0.36f, 0.58f, 1}, h);
   }
   for (int i = 0; i < 6; ++i) {
     const float x = 0.05f + static_cast<float>(i) * 0.2f;
-    flat("HillNear", at({x, 1}, {0, -90}, {520, 300}), {0.3f, 0.52f, 0.33f, 1}, 150.0f);
+    const float h = 90.0f + static_cast<float>((i * 37) % 70);
+    flat("HillNear", at({x, 1}, {0, -130}, {460, h * 2}), {0.3f, 0.52f, 0.33f, 1}, 230.0f);
   }
   Box ground;
   ground.anchorMin = {0, 1};
@@ -76,15 +76,17 @@ void backdrop(Scene& scene, SceneObject& canvas) {
 void titleArt(SceneObject& parent, Vec2 centre, float size) {
   SceneObject& title = parent.addChild("TitleArt");
   title.add<RectTransform>().set({0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, centre,
-                                 {size * 5.2f, size * 1.4f});
+                                 {size * 6.0f, size * 1.4f});
   Image& plate = image(title, "Plate", fill(), "", {0.08f, 0.06f, 0.14f, 0.55f}, size * 0.7f);
   plate.raycastTarget = false;
-  image(title, "Horse", at({0, 0.5f}, {size * 0.85f, 0}, {size * 1.15f, size * 1.15f}), "horse",
+  image(title, "Horse", at({0, 0.5f}, {size * 0.8f, 0}, {size * 1.1f, size * 1.1f}), "horse",
         pal::Accent)
       .raycastTarget = false;
-  label(title, "Title", at({0.5f, 0.5f}, {size * 0.45f, 0}, {size * 4.2f, size * 1.3f}), "GALLOP",
-        size, pal::Accent, Text::Align::Center, true)
-      .outline = {0.35f, 0.12f, 0.0f, 0.9f};
+  Text& name =
+      label(title, "Title", at({0.5f, 0.5f}, {size * 0.55f, 0}, {size * 4.4f, size * 1.3f}),
+            "GALLOP", size * 0.95f, pal::Accent, Text::Align::Center, true);
+  name.outline = {0.35f, 0.12f, 0.0f, 0.9f};
+  name.wrap = false;
 }
 
 // A panel of the menu's list: a full-screen layer, clear or shaded, that blocks what lies
@@ -109,6 +111,13 @@ std::function<void()> call(Handle<MainMenu> menu, void (MainMenu::*op)()) {
   };
 }
 
+// Sets the font size of a button's label.
+Button& labelSize(Button& b, float size) {
+  if (SceneObject* l = b.object().child("Label"))
+    if (Text* t = l->get<Text>()) t->fontSize = size;
+  return b;
+}
+
 // A back button in the bottom-left corner, where a thumb rests.
 void backButton(SceneObject& parent, const char* name, std::function<void()> onClick) {
   button(parent, name, at({0, 1}, {120, -76}, {200, 88}), "BACK", "arrow_left", pal::PanelLight,
@@ -121,7 +130,7 @@ Toggle& switchControl(SceneObject& parent, const char* name, const Box& box,
   SceneObject& row = parent.addChild(std::string(name) + "Row");
   row.add<RectTransform>().set(box.anchorMin, box.anchorMax, box.pivot, box.position, box.size);
   image(row, "Icon", at({0, 0.5f}, {36, 0}, {52, 52}), icon, pal::White).raycastTarget = false;
-  label(row, "Caption", at({0, 0.5f}, {200, 0}, {220, 60}), caption, 34, pal::White,
+  label(row, "Caption", at({0, 0.5f}, {80, 0}, {130, 60}, {0, 0.5f}), caption, 30, pal::White,
         Text::Align::Left, true);
   SceneObject& o = row.addChild(name);
   o.add<RectTransform>().set({1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, {170, 74});
@@ -132,8 +141,7 @@ Toggle& switchControl(SceneObject& parent, const char* name, const Box& box,
   label(o, "Off", at({1, 0.5f}, {-48, 0}, {80, 50}), "OFF", 26, Dim, Text::Align::Center, true);
   SceneObject& on = panel(o, "On", fill(), pal::Go, 37.0f);
   on.get<Image>()->raycastTarget = false;
-  image(on, "Knob", at({1, 0.5f}, {-37, 0}, {58, 58}), "", pal::White, 29.0f).raycastTarget =
-      false;
+  image(on, "Knob", at({1, 0.5f}, {-37, 0}, {58, 58}), "", pal::White, 29.0f).raycastTarget = false;
   label(on, "OnLabel", at({0, 0.5f}, {50, 0}, {80, 50}), "ON", 26, pal::White, Text::Align::Center,
         true);
   Toggle& t = o.add<Toggle>();
@@ -161,8 +169,9 @@ void panelMenu(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   p.get<Image>()->raycastTarget = false;
   menu.MyPanels.emplace_back(&p);
   titleArt(p, {0, 150}, 112.0f);
-  button(p, "Button_Play", at({0.5f, 0.5f}, {0, 40}, {400, 132}), "PLAY", "play", pal::Go,
-         call(h, &MainMenu::Button_Play));
+  labelSize(button(p, "Button_Play", at({0.5f, 0.5f}, {0, 40}, {400, 132}), "PLAY", "play", pal::Go,
+                   call(h, &MainMenu::Button_Play)),
+            60.0f);
   struct Entry {
     const char* name;
     const char* text;
@@ -177,8 +186,9 @@ void panelMenu(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   }};
   for (size_t i = 0; i < row.size(); ++i) {
     const float x = (static_cast<float>(i) - 1.0f) * 300.0f;
-    button(p, row[i].name, at({0.5f, 0.5f}, {x, 200}, {280, 100}), row[i].text, row[i].icon,
-           row[i].colour, call(h, row[i].op));
+    labelSize(button(p, row[i].name, at({0.5f, 0.5f}, {x, 200}, {280, 100}), row[i].text,
+                     row[i].icon, row[i].colour, call(h, row[i].op)),
+              27.0f);
   }
   button(p, "Button_Exit", at({1, 0}, {-96, 64}, {150, 80}), "EXIT", "", pal::Stop,
          call(h, &MainMenu::Button_Exit));
@@ -187,22 +197,22 @@ void panelMenu(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
 void panelPlayer(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   SceneObject& p = screen(canvas, "PanelPlayer", pal::Shade);
   menu.MyPanels.emplace_back(&p);
-  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, -40}, {760, 440}), Card, 36.0f);
+  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, -20}, {760, 480}), Card, 36.0f);
   image(card, "Horse", at({0.5f, 0}, {0, 70}, {96, 96}), "horse", pal::Accent).raycastTarget =
       false;
   label(card, "Title", at({0.5f, 0}, {0, 150}, {700, 60}), "NAME YOUR HORSE", 44, pal::White,
         Text::Align::Center, true);
-  InputField& field =
-      nameField(card, "InputPlayerName", at({0.5f, 0}, {0, 245}, {560, 92}), 40.0f);
+  InputField& field = nameField(card, "InputPlayerName", at({0.5f, 0}, {0, 245}, {560, 92}), 40.0f);
   field.align = Text::Align::Center;
   // The typed text, mirrored on a hidden label that the menu reads when saving.
   Text& typed = label(field.object(), "PlayerName", fill(), "", 40);
   typed.object().setActive(false);
   field.textComponent.reset(&typed);
   menu.PlayerName.reset(&typed);
-  label(card, "Hint", at({0.5f, 0}, {0, 310}, {700, 40}), "Up to 16 letters", 24, Dim);
-  button(card, "Button_Save", at({0.5f, 1}, {0, -70}, {300, 96}), "SAVE", "check", pal::Go,
-         call(h, &MainMenu::Button_Save));
+  label(card, "Hint", at({0.5f, 0}, {0, 315}, {700, 40}), "Up to 16 letters", 24, Dim);
+  labelSize(button(card, "Button_Save", at({0.5f, 1}, {0, -66}, {300, 96}), "SAVE", "check",
+                   pal::Go, call(h, &MainMenu::Button_Save)),
+            40.0f);
 }
 
 void panelSelection(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
@@ -253,11 +263,11 @@ void panelSelection(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
       t.closedField->reset(&closed.object());
       closed.object().setActive(false);
     }
-    image(card, "Star", at({0.5f, 1}, {-70, -60}, {56, 56}), "star", pal::Accent).raycastTarget =
+    label(card, "BestCaption", at({0.5f, 1}, {0, -100}, {300, 30}), "BEST POSITION", 22, Dim,
+          Text::Align::Center, true);
+    image(card, "Star", at({0.5f, 1}, {-40, -48}, {54, 54}), "star", pal::Accent).raycastTarget =
         false;
-    label(card, "BestCaption", at({0.5f, 1}, {20, -76}, {160, 30}), "BEST", 24, Dim,
-          Text::Align::Left, true);
-    Text& best = label(card, "TextGold", at({0.5f, 1}, {20, -44}, {160, 44}), "0", 40,
+    Text& best = label(card, "TextGold", at({0.5f, 1}, {0, -48}, {100, 60}, {0, 0.5f}), "0", 50,
                        pal::Accent, Text::Align::Left, true);
     best.object().setName(i == 0 ? "TextGold" : (i == 1 ? "TextGold1" : "TextGold2"));
     t.best->reset(&best);
@@ -296,8 +306,9 @@ void panelBoosters(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
         Text::Align::Center, true);
   label(obstacle, "Text", at({0.5f, 0}, {0, 315}, {380, 100}),
         "Tap JUMP to clear them. Touch one and the race is lost", 26, pal::White);
-  button(p, "Button_BoostOk", at({1, 1}, {-150, -80}, {240, 110}), "GO", "play", pal::Go,
-         call(h, &MainMenu::Button_BoostOk));
+  labelSize(button(p, "Button_BoostOk", at({1, 1}, {-150, -80}, {240, 110}), "GO", "play", pal::Go,
+                   call(h, &MainMenu::Button_BoostOk)),
+            52.0f);
   backButton(p, "Button_BoostBack", call(h, &MainMenu::Button_ErrorOk));
 }
 
@@ -354,10 +365,10 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   SceneObject& audio = panel(p, "CardAudio", at({0.5f, 0.5f}, {-390, 10}, {430, 470}), Card, 30);
   label(audio, "Title", at({0.5f, 0}, {0, 50}, {400, 50}), "AUDIO", 32, pal::Accent,
         Text::Align::Center, true);
-  Toggle& music = switchControl(audio, "ToggleMusic", at({0.5f, 0}, {0, 130}, {370, 80}), "MUSIC",
-                                "music");
-  Toggle& sound = switchControl(audio, "ToggleSound", at({0.5f, 0}, {0, 225}, {370, 80}), "SOUND",
-                                "sound");
+  Toggle& music =
+      switchControl(audio, "ToggleMusic", at({0.5f, 0}, {0, 130}, {370, 80}), "MUSIC", "music");
+  Toggle& sound =
+      switchControl(audio, "ToggleSound", at({0.5f, 0}, {0, 225}, {370, 80}), "SOUND", "sound");
   menu.toggleMusic.reset(&music);
   menu.toggleSound.reset(&sound);
   music.onValueChanged.push_back([h](bool) {
@@ -375,8 +386,9 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
       if (SceneObject* c = confirmHandle.get()) c->setActive(on);
     };
   };
-  button(audio, "Button_Restore", at({0.5f, 1}, {0, -70}, {370, 90}), "RESTORE DEFAULT", "restart",
-         pal::Stop, showConfirm(true));
+  labelSize(button(audio, "Button_Restore", at({0.5f, 1}, {0, -70}, {370, 90}), "RESTORE DEFAULT",
+                   "restart", pal::Stop, showConfirm(true)),
+            25.0f);
 
   SceneObject& names = panel(p, "CardNames", at({0.5f, 0.5f}, {240, 10}, {760, 470}), Card, 30);
   label(names, "Title", at({0.5f, 0}, {0, 50}, {700, 50}), "HORSE NAMES", 32, pal::Accent,

@@ -10,8 +10,7 @@ RegisteredInstance<GameMusic> GameMusic::instance;
 
 void GameMusic::awake() {
   Engine& e = engine();
-  const int holders =
-      e.scenes.active().countWithTag(Tag) + e.scenes.persistent().countWithTag(Tag);
+  const int holders = e.scenes.active().countWithTag(Tag) + e.scenes.persistent().countWithTag(Tag);
   if (holders >= 2) {
     e.destroy(object()); // the earlier holder stays registered
     return;

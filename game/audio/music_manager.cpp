@@ -88,8 +88,8 @@ bool MusicManager::invoke(std::string_view method) {
     std::string_view name;
     void (MusicManager::*run)();
   };
-  static constexpr std::array<Op, 2> Ops{{{"SoundOnOff", &MusicManager::SoundOnOff},
-                                          {"MusicOnOff", &MusicManager::MusicOnOff}}};
+  static constexpr std::array<Op, 2> Ops{
+      {{"SoundOnOff", &MusicManager::SoundOnOff}, {"MusicOnOff", &MusicManager::MusicOnOff}}};
   for (const Op& op : Ops)
     if (op.name == method) {
       (this->*op.run)();

@@ -54,7 +54,8 @@ void MainMenu::start() {
     if (!field) continue;
     const int slot = static_cast<int>(i);
     field->characterLimit = NameLimit;
-    field->text = std::string(prefs().getString(keys::playerName(slot), keys::playerNameDefault(slot)));
+    field->text =
+        std::string(prefs().getString(keys::playerName(slot), keys::playerNameDefault(slot)));
     if (Text* mirror = field->textComponent.get()) mirror->text = field->text;
   }
 }

@@ -32,10 +32,10 @@ public:
       "Complete Mountain Level With Atleast 2rd Position To UnLock";
 
   // --- settings (set by the scene builder) ----------------------------------------------
-  std::vector<Handle<SceneObject>> MyPanels; // the panel list
-  Handle<Toggle> toggleMusic;                // music switch, stored under "music"
-  Handle<Toggle> toggleSound;                // sound-effects switch, stored under "sound"
-  Handle<Text> PlayerName;                   // the text typed into the name entry
+  std::vector<Handle<SceneObject>> MyPanels;   // the panel list
+  Handle<Toggle> toggleMusic;                  // music switch, stored under "music"
+  Handle<Toggle> toggleSound;                  // sound-effects switch, stored under "sound"
+  Handle<Text> PlayerName;                     // the text typed into the name entry
   std::vector<Handle<InputField>> PlayersName; // horse names by slot, 0 the player's horse
   Handle<SceneObject> buttonDesertOpen;        // desert track button (always open)
   Handle<SceneObject> buttonMountainOpen;      // mountain track button while open
