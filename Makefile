@@ -3,7 +3,7 @@ PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build play test bench clean
+.PHONY: deps build play test bench clang clean
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,12 @@ play: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The same build and tests with clang (its own folder, build/clang).
+clang: deps
+	@test -f build/clang/CMakeCache.txt || cmake --preset clang
+	cmake --build build/clang -j $(JOBS)
+	cd build/clang && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	scripts/run-bench $(BUILD_DIR)

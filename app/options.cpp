@@ -50,8 +50,9 @@ int parseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Gallop: a 3D horse race. Jump the obstacles, grab the boosters, beat five rivals."};
   std::uint64_t seed = 0;
   cli.add_option("--scene", o.scene, "scene to start, by name or build index (default: 0)");
-  cli.add_flag("--headless", o.headless, "no window or audio device; fixed time step");
-  cli.add_option("--fps", o.fps, "fixed steps per second when headless")
+  cli.add_flag("--headless", o.headless, "no window or audio device; a simulated display");
+  cli.add_option("--fps", o.fps,
+                 "simulated display rate when headless (the game steps 60 times a second)")
       ->check(CLI::Range(1, 1000));
   cli.add_flag("--autopilot", o.autopilot, "a bot plays the player's horse");
   cli.add_option("--seconds", o.seconds, "stop after this many seconds")

@@ -1,10 +1,12 @@
 #include "app/report.h"
 
 #include "engine/audio/audio_source.h"
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/text.h"
 #include "game/audio/game_music.h"
+#include "game/fx/particles.h"
+#include "game/race/countdown.h"
 #include "game/race/movement.h"
 #include "game/rivals/rival_horses.h"
 #include "game/standings/stats.h"
@@ -59,6 +61,15 @@ template <class T> T* firstOf(Engine& e) {
   return found.empty() ? nullptr : found.front();
 }
 
+// True while a dust emitter driven by this horse is emitting.
+bool dustOf(Engine& e, const SceneObject& horse) {
+  std::vector<game::Particles*> found;
+  e.scenes.active().componentsOf(found);
+  for (game::Particles* p : found)
+    if (p->isActiveAndEnabled() && p->playerCar.get() == &horse && p->emitting()) return true;
+  return false;
+}
+
 } // namespace
 
 json buildReport(Engine& e, const RunInfo& info) {
@@ -108,7 +119,8 @@ json buildReport(Engine& e, const RunInfo& info) {
                       {"boosters", horse->boosterCount},
                       {"waypoint", waypointOf(o)},
                       {"place", place},
-                      {"finish_time", ft}});
+                      {"finish_time", ft},
+                      {"dust", dustOf(e, o)}});
   }
   for (int n = 1; n <= 5; ++n) {
     game::RivalHorse* rv = game::Stats::rival(n);
@@ -125,9 +137,14 @@ json buildReport(Engine& e, const RunInfo& info) {
                       {"boosters", rv->boosterCount},
                       {"waypoint", waypointOf(o)},
                       {"place", place},
-                      {"finish_time", ft}});
+                      {"finish_time", ft},
+                      {"dust", dustOf(e, o)}});
   }
   r["horses"] = horses;
+
+  r["countdown"] = nullptr;
+  if (auto* c = firstOf<game::Countdown>(e))
+    if (auto left = c->secondsLeft()) r["countdown"] = std::round(*left * 100.0f) / 100.0f;
 
   json placed = {{"Enemy", nullptr}, {"Boost", nullptr}};
   if (auto* inst = firstOf<game::track::Instance>(e)) placed["Enemy"] = inst->placed;

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,7 @@ static void BM_PresentAudio(benchmark::State& state) {
   engine.scenes.setActive(std::move(scene));
   engine.step(1.0f / 60.0f);
   for (auto _ : state)
-    presentAudio(engine);
+    presentAudio(engine, engine.audio());
 }
 BENCHMARK(BM_PresentAudio)->Unit(benchmark::kMicrosecond);
 

@@ -7,10 +7,10 @@
 //
 // Run: core_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "engine/core/engine.h"
 #include "engine/core/routine.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 
 #include "bench/alloc_counter.h"
 
@@ -23,7 +23,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
 
 namespace {
 
@@ -47,10 +46,10 @@ constexpr std::string_view SearchTags[] = {"Enemy", "Boost", "Horse", "Waypoint"
 // Moves its object toward a target and swaps to the other end when it arrives.
 class Mover : public ComponentOf<Mover> {
 public:
-  Vec3 from{0.0f};     // one end of the path, local space
-  Vec3 to{0.0f};       // the other end, local space
-  float speed = 3.0f;  // metres per second
-  bool turns = false;  // also faces the way it goes (costs a lookAt)
+  Vec3 from{0.0f};    // one end of the path, local space
+  Vec3 to{0.0f};      // the other end, local space
+  float speed = 3.0f; // metres per second
+  bool turns = false; // also faces the way it goes (costs a lookAt)
 
   void update() override {
     SceneObject& o = object();
@@ -162,7 +161,8 @@ struct RaceSizedScene {
     for (int h = 0; h < HorseCount; ++h) {
       SceneObject& horse = create(s, "Horse" + std::to_string(h));
       horse.setTag("Horse");
-      horse.setPosition({-7.5f + 3.0f * static_cast<float>(h), 0.5f, -10.0f * static_cast<float>(h)});
+      horse.setPosition(
+          {-7.5f + 3.0f * static_cast<float>(h), 0.5f, -10.0f * static_cast<float>(h)});
       horse.add<Body>();
       auto& box = horse.add<Collider>();
       box.size = {1.0f, 1.5f, 2.2f};
@@ -176,15 +176,16 @@ struct RaceSizedScene {
     for (int i = 0; i < SolidCount; ++i) {
       SceneObject& o = create(s, "Enemy" + std::to_string(i));
       o.setTag("Enemy");
-      o.setPosition({-7.5f + 3.0f * static_cast<float>(i % 6), 0.4f,
-                     -12.0f - 5.5f * static_cast<float>(i)});
+      o.setPosition(
+          {-7.5f + 3.0f * static_cast<float>(i % 6), 0.4f, -12.0f - 5.5f * static_cast<float>(i)});
       auto& c = o.add<Collider>();
       c.size = {1.8f, 0.8f, 0.3f};
     }
     for (int i = 0; i < TriggerCount; ++i) {
       SceneObject& o = create(s, "Boost" + std::to_string(i));
       o.setTag("Boost");
-      o.setPosition({-7.5f + 3.0f * static_cast<float>(i), 0.1f, -30.0f - 25.0f * static_cast<float>(i)});
+      o.setPosition(
+          {-7.5f + 3.0f * static_cast<float>(i), 0.1f, -30.0f - 25.0f * static_cast<float>(i)});
       auto& c = o.add<Collider>();
       c.isTrigger = true;
       c.size = {2.0f, 0.5f, 2.0f};
@@ -234,7 +235,8 @@ struct RaceSizedScene {
     engine.scenes.keepAcrossLoads(state);
     // Wake everything and let every vector grow to its working size: two full laps, so the
     // busiest moment of contacts has been seen.
-    for (int i = 0; i < WarmUpFrames; ++i) engine.step(FrameSeconds);
+    for (int i = 0; i < WarmUpFrames; ++i)
+      engine.step(FrameSeconds);
   }
 
 private:
@@ -249,15 +251,16 @@ private:
 };
 
 void reportAllocations(benchmark::State& state, long before) {
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::allocations.load() - before),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] = benchmark::Counter(
+      static_cast<double>(bench::allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Frame(benchmark::State& state) {
   RaceSizedScene race;
   if (race.objects != ObjectCount) state.SkipWithError("scene has the wrong object count");
   const long before = bench::allocations.load();
-  for (auto _ : state) race.engine.step(FrameSeconds);
+  for (auto _ : state)
+    race.engine.step(FrameSeconds);
   reportAllocations(state, before);
   long hits = 0, boosts = 0;
   for (Runner* r : race.runners) {
@@ -275,7 +278,8 @@ void BM_PhysicsPass(benchmark::State& state) {
   RaceSizedScene race;
   Engine& e = race.engine;
   const long before = bench::allocations.load();
-  for (auto _ : state) e.physics.step(e.scenes.active(), &e.scenes.persistent());
+  for (auto _ : state)
+    e.physics.step(e.scenes.active(), &e.scenes.persistent());
   reportAllocations(state, before);
 }
 BENCHMARK(BM_PhysicsPass)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,7 @@
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/synth.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/autopilot/autopilot.h"
 #include "game/race/movement.h"
 #include "scenes/build_list.h"
@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-
 
 namespace {
 
@@ -58,7 +57,7 @@ struct Race {
   void frame() {
     engine.input.beginFrame();
     engine.step(FrameSeconds);
-    presentAudio(engine);
+    presentAudio(engine, engine.audio());
     ++frames;
   }
   bool finished() const {
@@ -100,14 +99,15 @@ void BM_WholeRace(benchmark::State& state) {
       state.SkipWithError("the sand scene did not load");
       break;
     }
-    while (!race.over()) race.frame();
+    while (!race.over())
+      race.frame();
     frames += race.frames;
     if (race.finished()) ++finished;
   }
   state.counters["frames"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-  state.counters["game_s"] = benchmark::Counter(static_cast<double>(frames) / Fps,
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["game_s"] =
+      benchmark::Counter(static_cast<double>(frames) / Fps, benchmark::Counter::kAvgIterations);
   state.counters["finished"] =
       benchmark::Counter(static_cast<double>(finished), benchmark::Counter::kAvgIterations);
 }

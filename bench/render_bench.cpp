@@ -5,7 +5,6 @@
 #include "bench/alloc_counter.h"
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/font.h"
@@ -15,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/track_scenery.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/ui_draw_list.h"
 
 #include <benchmark/benchmark.h>

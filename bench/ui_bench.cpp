@@ -3,9 +3,8 @@
 // routing a frame of touches, and building the draw list. The "allocs" counter reports heap
 // allocations per iteration once warmed up (routing and the draw list should make none).
 
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
-#include "engine/input/touch_controls.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/touch_controls.h"
 #include "engine/ui/ui_draw.h"
 
 #include "bench/alloc_counter.h"
@@ -144,7 +144,8 @@ void BM_BuildDrawList(benchmark::State& state) {
     ++n;
   }
   state.counters["commands"] = double(list.commands.size());
-  state.counters["allocs"] = n > 10 ? double(bench::allocations.load() - before) / double(n - 10) : 0.0;
+  state.counters["allocs"] =
+      n > 10 ? double(bench::allocations.load() - before) / double(n - 10) : 0.0;
 }
 BENCHMARK(BM_BuildDrawList);
 

@@ -1,12 +1,17 @@
 #include "scenes/race_panels.h"
 
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
-#include "engine/input/touch_controls.h"
+#include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/touch_controls.h"
+#include "game/race/countdown.h"
 #include "game/race/game_manager.h"
 #include "game/race/race_keys.h"
 #include "game/standings/player_names.h"
@@ -14,6 +19,7 @@
 #include "game/standings/stats.h"
 #include "game/standings/track_point.h"
 #include "game/standings/waypoints_manager.h"
+#include "game/state/keys.h"
 #include "scenes/track_dressing.h"
 #include "scenes/ui_kit.h"
 
@@ -32,12 +38,32 @@ SceneObject& dialog(SceneObject& canvas, const char* panelName, Vec2 size, Vec4 
   return p;
 }
 
+// The countdown switch: stored under "countdown" at once; the next race or resume obeys it.
+void countdownSwitch(SceneObject& parent, const Box& box) {
+  SceneObject& o = parent.addChild("ToggleCountdown");
+  o.add<RectTransform>().set(box.anchorMin, box.anchorMax, box.pivot, box.position, box.size);
+  auto& bg = o.add<Image>();
+  bg.color = pal::PanelLight;
+  bg.cornerRadius = 24.0f;
+  auto& t = o.add<Toggle>();
+  t.boxColor = {1, 1, 1, 0.9f};
+  t.checkColor = pal::Go;
+  t.setIsOnWithoutNotify(
+      engine().prefs().getInt(game::keys::Countdown, game::keys::CountdownDefault) == 1);
+  label(o, "Label", at({0.5f, 0.5f}, {20, 0}, {280, 40}), "COUNTDOWN", 26, pal::White,
+        Text::Align::Center, true);
+  t.onValueChanged.push_back([](bool on) {
+    engine().prefs().setInt(game::keys::Countdown, on ? 1 : 0);
+    if (!engine().prefs().save()) Log::warning("prefs: countdown switch not saved");
+  });
+}
+
 } // namespace
 
 void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   SceneObject& gmObject = scene.create("GameManager");
   auto& gm = gmObject.add<GameManager>();
-  gmObject.add<game::RaceKeys>();
+  auto& keys = gmObject.add<game::RaceKeys>();
   // Buttons call the registered controller, as the race buttons do.
   auto call = [](void (GameManager::*op)()) {
     return [op] {
@@ -53,12 +79,13 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   // Name labels first, so that the HUD draws over them.
   SceneObject& labels = game.addChild("NameLabels");
   labels.add<RectTransform>().stretch();
-  button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "", "pause", pal::PanelLight,
-         call(&GameManager::Button_Paused));
-  button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP", "arrow_up", pal::Accent,
-         call(&GameManager::Button_Jump));
+  keys.pauseButton.reset(&button(game, "Button_Paused", at({1, 0}, {-72, 72}, {96, 96}), "",
+                                 "pause", pal::PanelLight, call(&GameManager::Button_Paused)));
+  keys.jumpButton.reset(&button(game, "Button_Jump", at({1, 1}, {-130, -130}, {200, 200}), "JUMP",
+                                "arrow_up", pal::Accent, call(&GameManager::Button_Jump)));
   Button& zoom = button(game, "Button_Zoom", at({1, 1}, {-300, -86}, {112, 112}), "", "",
                         pal::PanelLight, call(&GameManager::Button_Zoom));
+  keys.zoomButton.reset(&zoom);
   Image& plus =
       image(zoom.object(), "ImagePlus", at({0.5f, 0.5f}, {0, 0}, {64, 64}), "plus", pal::White);
   Image& minus =
@@ -108,17 +135,28 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   tc.leftArrow.reset(&left.object());
   tc.rightArrow.reset(&right.object());
 
+  // --- the countdown's big number, over the race and outside the panel list --------------
+  Text& count = label(canvas, "TextCountdown", at({0.5f, 0.3f}, {0, 0}, {600, 260}), "", 210,
+                      pal::Accent, Text::Align::Center, true);
+  count.object().setActive(false);
+  auto& countdown = gmObject.add<game::Countdown>();
+  countdown.label.reset(&count);
+  countdown.jumpButton = keys.jumpButton;
+  countdown.zoomButton = keys.zoomButton;
+  countdown.controls.reset(&controls);
+
   // --- PanelPause ---------------------------------------------------------------------------
   SceneObject* card = nullptr;
-  SceneObject& pause = dialog(canvas, "PanelPause", {520, 440}, pal::Shade, card);
+  SceneObject& pause = dialog(canvas, "PanelPause", {520, 520}, pal::Shade, card);
   label(*card, "Title", at({0.5f, 0}, {0, 70}, {480, 80}), "PAUSED", 60, pal::White,
         Text::Align::Center, true);
-  button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}), "RESUME", "play", pal::Go,
-         call(&GameManager::Button_Resume));
+  keys.resumeButton.reset(&button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}),
+                                  "RESUME", "play", pal::Go, call(&GameManager::Button_Resume)));
   button(*card, "Button_Restart", at({0.5f, 0}, {0, 280}, {360, 84}), "RESTART", "restart",
          pal::Blue, call(&GameManager::Button_Restart));
   button(*card, "Button_Home", at({0.5f, 0}, {0, 380}, {360, 84}), "MENU", "home", pal::PanelLight,
          call(&GameManager::Button_Home));
+  countdownSwitch(*card, at({0.5f, 0}, {0, 468}, {360, 60}));
 
   // --- PanelFail ----------------------------------------------------------------------------
   SceneObject& fail = dialog(canvas, "PanelFail", {560, 420}, {0.25f, 0.0f, 0.0f, 0.5f}, card);

@@ -1,9 +1,14 @@
 #include "engine/adservice/ad_overlay.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_draw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace gallop {
 
@@ -15,7 +20,7 @@ float AdOverlay::secondsToReward() const {
 UiRect AdOverlay::closeButton() const {
   // A square of a tenth of the short side (never under a fingertip's 48 px), inset by a
   // third of its size from the top-right corner.
-  const Engine& e = engine();
+  const World& e = world();
   float w = static_cast<float>(e.screenWidth);
   float h = static_cast<float>(e.screenHeight);
   float size = std::max(48.0f, 0.1f * std::min(w, h));
@@ -24,7 +29,7 @@ UiRect AdOverlay::closeButton() const {
 }
 
 bool AdOverlay::tappedClose() const {
-  const Input& in = engine().input;
+  const Input& in = Input::active();
   if (in.pointers.empty()) return false;
   UiRect r = closeButton();
   for (const Pointer& p : in.pointers) {
@@ -36,9 +41,36 @@ bool AdOverlay::tappedClose() const {
   return false;
 }
 
+void AdOverlay::draw(UiDrawList& list, const UiRect& screen) const {
+  float s = Canvas::scaleFor(static_cast<int>(screen.w), static_cast<int>(screen.h));
+  rectCommand(list, screen, Vec4(0.02f, 0.03f, 0.08f, 0.94f), 0.0f);
+  UiRect card{screen.x + screen.w * 0.15f, screen.y + screen.h * 0.18f, screen.w * 0.7f,
+              screen.h * 0.64f};
+  rectCommand(list, card, Vec4(0.16f, 0.2f, 0.36f, 1.0f), 28.0f * s);
+  textCommand(list, UiRect{card.x, card.y + 16.0f * s, card.w, 40.0f * s}, "ADVERT",
+              Vec4(1.0f, 1.0f, 1.0f, 0.6f), 24.0f * s, 1, false);
+  UiDrawCommand& headline =
+      textCommand(list, inset(card, 40.0f * s, 80.0f * s), title, Vec4(1.0f), 56.0f * s, 4, true);
+  headline.bold = true;
+  if (rewardAfter > 0.0f) {
+    char line[48];
+    if (rewarded())
+      std::snprintf(line, sizeof line, "Reward earned");
+    else
+      std::snprintf(line, sizeof line, "Reward in %d s",
+                    static_cast<int>(std::ceil(secondsToReward())));
+    textCommand(list, UiRect{card.x, card.y + card.h - 70.0f * s, card.w, 50.0f * s}, line,
+                Vec4(0.98f, 0.8f, 0.3f, 1.0f), 30.0f * s, 7, false);
+  }
+  UiRect button = closeButton();
+  rectCommand(list, button, Vec4(1.0f, 1.0f, 1.0f, 0.9f), button.w * 0.5f);
+  spriteCommand(list, inset(button, button.w * 0.25f, button.h * 0.25f), "close",
+                Vec4(0.1f, 0.1f, 0.15f, 1.0f));
+}
+
 void AdOverlay::update() {
   if (closed_) return;
-  secondsShown_ += engine().time.unscaledDeltaTime;
+  secondsShown_ += world().time.unscaledDeltaTime;
   if (!rewarded_ && rewardAfter > 0.0f && secondsShown_ >= rewardAfter) {
     rewarded_ = true;
     if (onReward) onReward();
@@ -50,7 +82,7 @@ void AdOverlay::close() {
   if (closed_) return;
   closed_ = true;
   if (onClosed) onClosed();
-  engine().destroy(object());
+  world().destroy(object());
 }
 
 void AdOverlay::onDestroy() {

@@ -1,22 +1,23 @@
 #pragma once
 // AdOverlay: a full-screen advert on screen, held as data. While an interstitial or a
 // rewarded advert shows, the offline advertising service keeps one on a root object of the
-// persistent scene, so it stays over scene loads. The UI layer draws it above everything
-// and routes no pointer to the widgets below; this component only keeps time and watches
-// for a tap on its close button. It counts unscaled time: a paused race does not stop it,
-// and it pauses nothing itself.
+// persistent scene, so it stays over scene loads. As a screen overlay it draws its card
+// when the UI asks, above everything, and the UI routes no pointer to the widgets below;
+// it keeps time and watches for a tap on its close button. It counts unscaled time: a paused race
+// does not stop it, and it pauses nothing itself.
 
 #include "engine/adservice/ad_service.h"
-#include "engine/core/component.h"
-#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/screen_overlay.h"
 
 #include <functional>
 #include <string>
 
 namespace gallop {
 
-class AdOverlay : public ComponentOf<AdOverlay> {
+class AdOverlay : public ScreenOverlay {
 public:
+  std::unique_ptr<Component> clone() const override { return std::make_unique<AdOverlay>(*this); }
+
   // --- settings (set by the service when it shows an advert) ---------------------------
   AdFormat format = AdFormat::Interstitial; // interstitial or rewarded
   std::string title;                        // the headline, e.g. "Try the SNOW track!"
@@ -39,6 +40,11 @@ public:
 
   // Takes the advert off the screen (the player tapped the close button).
   void close();
+
+  // On screen until closed.
+  bool showing() const override { return !closed_; }
+  // A plain card: the headline, the reward countdown and the close button.
+  void draw(UiDrawList& list, const UiRect& screen) const override;
 
   void update() override;
   void onDestroy() override;

@@ -1,9 +1,9 @@
 #include "engine/adservice/offline_ad_service.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/handle.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,11 +81,11 @@ struct OfflineAdService::Core : std::enable_shared_from_this<Core> {
       why = "another advert is on screen";
       return false;
     }
-    if (!Engine::exists()) {
+    if (!World::exists()) {
       why = "there is no screen to show it on";
       return false;
     }
-    Engine& e = engine();
+    World& e = world();
     SceneObject& obj = e.scenes.persistent().create("AdOverlay");
     e.scenes.keepAcrossLoads(obj);
     auto& ov = obj.add<AdOverlay>();

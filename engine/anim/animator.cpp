@@ -1,7 +1,7 @@
 #include "engine/anim/animator.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ namespace gallop {
 namespace {
 
 // Advances a clip's time by dt: wraps a looping clip, holds any other at its end.
-float advanceClip(const AnimClip *clip, float t, float dt) {
+float advanceClip(const AnimClip* clip, float t, float dt) {
   if (!clip || !(clip->length > 0.0f)) return 0.0f;
   t += dt;
   if (clip->loop) {
@@ -24,20 +24,20 @@ float advanceClip(const AnimClip *clip, float t, float dt) {
 
 } // namespace
 
-const AnimClip *Animator::findClip(std::string_view name) const {
-  for (const AnimClip &c : clips)
+const AnimClip* Animator::findClip(std::string_view name) const {
+  for (const AnimClip& c : clips)
     if (c.name == name) return &c;
   return nullptr;
 }
 
 float Animator::normalizedTime() const {
-  const AnimClip *c = findClip(current_);
+  const AnimClip* c = findClip(current_);
   if (!c || !(c->length > 0.0f)) return 0.0f;
   return time_ / c->length;
 }
 
 void Animator::warnUnknown(std::string_view clip) {
-  for (const std::string &w : warned_)
+  for (const std::string& w : warned_)
     if (w == clip) return;
   warned_.emplace_back(clip);
   Log::warning("Animator on '" + object().name() + "': no clip named '" + std::string(clip) +
@@ -80,7 +80,7 @@ void Animator::play(std::string_view clip) {
 }
 
 void Animator::update() {
-  float dt = engine().time.deltaTime;
+  float dt = world().time.deltaTime;
   if (dt <= 0.0f) return;
   float clipDt = dt * speed;
   time_ = advanceClip(findClip(current_), time_, clipDt);

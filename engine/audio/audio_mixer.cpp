@@ -3,7 +3,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 
 #include <vector>
 
@@ -24,12 +24,12 @@ float clampVolume(float v) {
 
 } // namespace
 
-void presentAudio(Engine& engine) {
+void presentAudio(World& world, AudioDevice& device) {
   // Reused from frame to frame; emptied after each present so no clip is kept alive here.
   static thread_local std::vector<AudibleSource> audible;
   audible.clear();
 
-  Scene* scenes[] = {&engine.scenes.active(), &engine.scenes.persistent()};
+  Scene* scenes[] = {&world.scenes.active(), &world.scenes.persistent()};
   const bool hearing = anyListener(*scenes[0]) || anyListener(*scenes[1]);
   for (Scene* scene : scenes) {
     for (Component* c : scene->components()) {
@@ -49,7 +49,7 @@ void presentAudio(Engine& engine) {
       a.paused = source->isPaused();
     }
   }
-  engine.audio().present(audible);
+  device.present(audible);
   audible.clear();
 }
 

@@ -1,9 +1,9 @@
 #include "engine/audio/audio_source.h"
 
 #include "engine/audio/audio_clip.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 #include <cmath>
 
@@ -28,7 +28,7 @@ void AudioSource::play() {
   }
   state_ = State::Playing;
   position_ = 0.0;
-  startFrame_ = Engine::exists() ? engine().time.frameCount : -1;
+  startFrame_ = World::exists() ? world().time.frameCount : -1;
   restartPending_ = true;
 }
 
@@ -64,7 +64,7 @@ void AudioSource::onDisable() { stop(); }
 
 void AudioSource::update() {
   if (state_ != State::Playing) return;
-  const Time& t = engine().time;
+  const Time& t = world().time;
   // The device starts the clip when this frame is presented: nothing has been heard yet.
   if (t.frameCount == startFrame_) return;
   position_ += t.unscaledDeltaTime;

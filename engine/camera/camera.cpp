@@ -1,7 +1,7 @@
 #include "engine/camera/camera.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,7 +12,7 @@
 namespace gallop {
 
 Mat4 Camera::view() const {
-  const SceneObject &o = object();
+  const SceneObject& o = object();
   Vec3 pos = o.position();
   // glm::lookAt puts forward × up on camera-space +x, which is the camera's left in our
   // left-handed scene; flip x so that the camera's right is screen right.
@@ -29,7 +29,7 @@ Mat4 Camera::projection(int width, int height) const {
   return glm::perspective(glm::radians(fov), aspect, nearP, farP);
 }
 
-Vec3 Camera::worldToScreen(const Vec3 &world, int width, int height) const {
+Vec3 Camera::worldToScreen(const Vec3& world, int width, int height) const {
   // Work in camera space: x right, y up, and -z ahead.
   Vec4 c = view() * Vec4(world, 1.0f);
   float depth = -c.z;
@@ -47,24 +47,24 @@ Vec3 Camera::worldToScreen(const Vec3 &world, int width, int height) const {
   return {x, y, depth};
 }
 
-Vec3 Camera::worldToScreen(const Vec3 &world) const {
-  const Engine &e = engine();
-  return worldToScreen(world, e.screenWidth, e.screenHeight);
+Vec3 Camera::worldToScreen(const Vec3& point) const {
+  const World& e = world();
+  return worldToScreen(point, e.screenWidth, e.screenHeight);
 }
 
-Camera *Camera::main() {
-  if (!Engine::exists()) return nullptr;
-  Engine &e = engine();
-  SceneObject *first = e.findWithTag("MainCamera");
+Camera* Camera::main() {
+  if (!World::exists()) return nullptr;
+  World& e = world();
+  SceneObject* first = e.findWithTag("MainCamera");
   if (!first) return nullptr;
-  if (Camera *cam = first->get<Camera>(); cam && cam->isActiveAndEnabled()) return cam;
+  if (Camera* cam = first->get<Camera>(); cam && cam->isActiveAndEnabled()) return cam;
   // Rare: the first tagged object carries no usable camera; look through the others.
   // The list is kept between calls so that this path does not allocate every frame.
-  static thread_local std::vector<SceneObject *> tagged;
+  static thread_local std::vector<SceneObject*> tagged;
   e.findAllWithTag("MainCamera", tagged);
-  for (SceneObject *o : tagged)
-    for (auto &c : o->components())
-      if (auto *cam = dynamic_cast<Camera *>(c.get()); cam && cam->isActiveAndEnabled()) return cam;
+  for (SceneObject* o : tagged)
+    for (auto& c : o->components())
+      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->isActiveAndEnabled()) return cam;
   return nullptr;
 }
 

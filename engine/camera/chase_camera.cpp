@@ -1,6 +1,6 @@
 #include "engine/camera/chase_camera.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 
 #include <cmath>
 
@@ -24,21 +24,21 @@ void ChaseCamera::awake() {
 }
 
 void ChaseCamera::snap() {
-  if (SceneObject *tgt = target.get()) follow(*tgt, 1.0f);
+  if (SceneObject* tgt = target.get()) follow(*tgt, 1.0f);
 }
 
 void ChaseCamera::lateUpdate() {
-  SceneObject *tgt = target.get();
+  SceneObject* tgt = target.get();
   if (!tgt) return;
   float t = 1.0f;
   if (placed_ && followed_ == tgt && smoothing > 0.0f) {
-    float dt = engine().time.unscaledDeltaTime;
+    float dt = world().time.unscaledDeltaTime;
     t = 1.0f - std::exp(-smoothing * dt);
   }
   follow(*tgt, t);
 }
 
-void ChaseCamera::follow(SceneObject &tgt, float t) {
+void ChaseCamera::follow(SceneObject& tgt, float t) {
   if (t >= 1.0f || !placed_ || followed_ != &tgt) {
     heading_ = tgt.heading();
     distance_ = distance;
@@ -57,7 +57,7 @@ void ChaseCamera::follow(SceneObject &tgt, float t) {
   Vec3 tp = tgt.position();
   float rad = glm::radians(heading_);
   Vec3 ahead{std::sin(rad), 0.0f, std::cos(rad)}; // the ground direction of the heading
-  SceneObject &cam = object();
+  SceneObject& cam = object();
   cam.setPosition(tp - ahead * distance_ + Vec3(0.0f, height_, 0.0f));
   // Facing the raised target also turns the camera's heading to the trailing heading.
   cam.lookAt(tp + Vec3(0.0f, heightOffset_, 0.0f));

@@ -1,8 +1,8 @@
 #include "engine/core/component.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/registered.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 namespace gallop {
 
@@ -28,15 +28,15 @@ void Component::setEnabled(bool on) {
 }
 
 Routine* Component::startRoutine(std::unique_ptr<Routine> routine) {
-  return engine().addRoutine(*this, std::move(routine));
+  return world().addRoutine(*this, std::move(routine));
 }
 
-void Component::stopRoutines() { engine().stopRoutines(*this); }
+void Component::stopRoutines() { world().stopRoutines(*this); }
 
 void Component::invokeLater(std::string_view method, float delay) {
-  engine().addDeferred(*this, std::string(method), delay);
+  world().addDeferred(*this, std::string(method), delay);
 }
 
-void destroyObjectOf(Component& c) { engine().destroy(c.object()); }
+void destroyObjectOf(Component& c) { world().destroy(c.object()); }
 
 } // namespace gallop

@@ -15,6 +15,7 @@
 //   lateUpdate()     every frame, after all updates and contacts
 //   onDisable()      when the object becomes inactive or is destroyed
 //   onDestroy()      at the end of the frame in which destroy was called, if it ever woke
+//   onDrawGizmos()   at render time, only while the debug overlay is shown; reads only
 //
 // A frame: awake, start, update, routines, deferred calls, physics, lateUpdate, destruction
 // and scene switch, then render. Destroy takes effect at the end of the frame; handles to a
@@ -30,7 +31,8 @@ namespace gallop {
 
 class SceneObject;
 class Routine;
-class Engine;
+class World;
+class DebugDraw;
 
 class Component {
 public:
@@ -55,6 +57,8 @@ public:
   virtual void onDestroy() {}
   // The application lost focus or went to the background (active components only).
   virtual void onApplicationPause() {}
+  // Adds this component's development drawings (only while the debug overlay is on).
+  virtual void onDrawGizmos(DebugDraw& /*out*/) const {}
 
   // Calls a method by name, for deferred calls; returns false for an unknown name.
   virtual bool invoke(std::string_view /*method*/) { return false; }

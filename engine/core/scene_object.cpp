@@ -88,12 +88,40 @@ Mat4 SceneObject::worldMatrix() const {
   return parent_ ? parent_->worldMatrix() * local : local;
 }
 
+long SceneObject::transformStep_ = 0;
+
+void SceneObject::beginTransformStep() { ++transformStep_; }
+
+Mat4 SceneObject::interpolatedLocalMatrix(float alpha) const {
+  Vec3 p = localPosition_;
+  Quat q = localRotation_;
+  Vec3 s = localScale_;
+  // Moved in the latest step, and not just made: a made object's first placement is no move.
+  if (movedStep_ == transformStep_ && bornStep_ != transformStep_ && alpha < 1.0f) {
+    const float a = alpha < 0.0f ? 0.0f : alpha;
+    p = glm::mix(stepStartPosition_, localPosition_, a);
+    q = glm::slerp(stepStartRotation_, localRotation_, a);
+    s = glm::mix(stepStartScale_, localScale_, a);
+  }
+  return glm::translate(Mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(Mat4(1.0f), s);
+}
+
+Mat4 SceneObject::interpolatedWorldMatrix(float alpha) const {
+  const Mat4 local = interpolatedLocalMatrix(alpha);
+  return parent_ ? parent_->interpolatedWorldMatrix(alpha) * local : local;
+}
+
+Vec3 SceneObject::interpolatedPosition(float alpha) const {
+  return Vec3(interpolatedWorldMatrix(alpha)[3]);
+}
+
 Vec3 SceneObject::position() const {
   if (!parent_) return localPosition_;
   return Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1.0f));
 }
 
 void SceneObject::setPosition(const Vec3& p) {
+  keepStepStart();
   if (!parent_) {
     localPosition_ = p;
     return;
@@ -106,6 +134,7 @@ Quat SceneObject::rotation() const {
 }
 
 void SceneObject::setRotation(const Quat& q) {
+  keepStepStart();
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
 }
 
@@ -117,6 +146,7 @@ void SceneObject::rotateLocal(const Vec3& degrees) {
   Quat q = glm::angleAxis(glm::radians(degrees.z), Vec3(0, 0, 1)) *
            glm::angleAxis(glm::radians(degrees.x), Vec3(1, 0, 0)) *
            glm::angleAxis(glm::radians(degrees.y), Vec3(0, 1, 0));
+  keepStepStart();
   localRotation_ = glm::normalize(localRotation_ * q);
 }
 

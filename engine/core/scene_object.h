@@ -59,11 +59,20 @@ public:
   void setRotation(const Quat& q);
   // Position, rotation and scale relative to the parent.
   const Vec3& localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const Vec3& p) {
+    keepStepStart();
+    localPosition_ = p;
+  }
   const Quat& localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quat& q) { localRotation_ = q; }
+  void setLocalRotation(const Quat& q) {
+    keepStepStart();
+    localRotation_ = q;
+  }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalScale(const Vec3& s) {
+    keepStepStart();
+    localScale_ = s;
+  }
   // Heading in degrees about world up (0 faces +z).
   float heading() const { return headingOf(rotation()); }
   void setHeading(float degrees) { setRotation(headingRotation(degrees)); }
@@ -77,6 +86,17 @@ public:
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
   // Local-to-world matrix including scale.
   Mat4 worldMatrix() const;
+
+  // --- drawing between steps ----------------------------------------------------------
+  // The local-to-world matrix to draw: `alpha` (0..1) of the way from the transform at the
+  // start of the latest step to the one at its end, for this object and its ancestors. An
+  // object that did not move in the latest step, or was made during it, is drawn where it is.
+  Mat4 interpolatedWorldMatrix(float alpha) const;
+  // The world position interpolatedWorldMatrix draws the origin at.
+  Vec3 interpolatedPosition(float alpha) const;
+  // Begins a new step for every object's transform history (the world calls it as a step
+  // begins): the first change to a transform in a step keeps the value it had before.
+  static void beginTransformStep();
 
   // --- components ---------------------------------------------------------------------
   // Attaches a new component of type T and returns it.
@@ -134,6 +154,24 @@ private:
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
+
+  // Keeps the transform as it was at the start of this step, before its first change.
+  void keepStepStart() {
+    if (movedStep_ == transformStep_) return;
+    movedStep_ = transformStep_;
+    stepStartPosition_ = localPosition_;
+    stepStartRotation_ = localRotation_;
+    stepStartScale_ = localScale_;
+  }
+  // The local matrix at `alpha` between the step's start and now.
+  Mat4 interpolatedLocalMatrix(float alpha) const;
+
+  static long transformStep_;      // the step now running or last run
+  long bornStep_ = transformStep_; // the step in which the object was made
+  long movedStep_ = -1;            // the latest step that changed the local transform
+  Vec3 stepStartPosition_{0.0f};   // local transform at the start of movedStep_
+  Quat stepStartRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 stepStartScale_{1.0f};
   friend class Scene;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/fx/particle_system.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,8 @@ float Curve::sample(float t) const {
   size_t i = 1;
   while (i < keys.size() && keys[i].x < t)
     ++i;
-  const Vec2 &a = keys[i - 1];
-  const Vec2 &b = keys[i];
+  const Vec2& a = keys[i - 1];
+  const Vec2& b = keys[i];
   float span = b.x - a.x;
   if (!(span > 0.0f)) return b.y;
   return a.y + (b.y - a.y) * ((t - a.x) / span);
@@ -53,20 +53,20 @@ int ParticleSystem::emit(int count) {
   size_t room = cap() > particles_.size() ? cap() - particles_.size() : 0;
   size_t n = std::min(room, static_cast<size_t>(std::max(count, 0)));
   if (n == 0) return 0;
-  const SceneObject &o = object();
-  Mat4 world = o.worldMatrix();
+  const SceneObject& o = object();
+  Mat4 toWorld = o.worldMatrix();
   Vec3 forward = o.forward();
-  Random &rnd = engine().random;
+  Random& rnd = world().random;
   for (size_t i = 0; i < n; ++i) {
     Particle p;
     Vec3 local{rnd.range(-emitBox.x, emitBox.x), rnd.range(-emitBox.y, emitBox.y),
                rnd.range(-emitBox.z, emitBox.z)};
-    p.position = Vec3(world * Vec4(local, 1.0f));
+    p.position = Vec3(toWorld * Vec4(local, 1.0f));
     p.velocity = forward * startSpeed;
     p.lifetime = startLifetime;
     p.size = startSize;
     p.color = startColor;
-    for (float &r : p.randomAxis)
+    for (float& r : p.randomAxis)
       r = rnd.range(0.0f, 1.0f);
     particles_.push_back(p);
   }
@@ -74,18 +74,18 @@ int ParticleSystem::emit(int count) {
 }
 
 void ParticleSystem::update() {
-  float dt = engine().time.deltaTime;
+  float dt = world().time.deltaTime;
   if (!(dt > 0.0f)) return;
 
   // Age and retire.
-  std::erase_if(particles_, [dt](Particle &p) {
+  std::erase_if(particles_, [dt](Particle& p) {
     p.age += dt;
     return !(p.age < p.lifetime);
   });
 
   // Move.
   Quat rot = object().rotation();
-  for (Particle &p : particles_) {
+  for (Particle& p : particles_) {
     p.velocity.y -= gravity * dt;
     Vec3 step = p.velocity;
     if (velocityOverLifetime) {

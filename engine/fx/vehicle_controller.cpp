@@ -1,7 +1,7 @@
 #include "engine/fx/vehicle_controller.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 namespace gallop {
 
@@ -13,7 +13,7 @@ void VehicleController::awake() {
 
 void VehicleController::update() {
   Vec3 pos = object().position();
-  float dt = engine().time.deltaTime;
+  float dt = world().time.deltaTime;
   if (hasLast_ && dt > 0.0f) {
     velocity_ = (pos - lastPosition_) / dt;
     speed_ = glm::length(velocity_);

@@ -1,7 +1,7 @@
 #include "engine/host/headless_host.h"
 
 #include "engine/audio/audio_mixer.h"
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 #include <algorithm>
 
@@ -10,7 +10,9 @@ namespace gallop {
 long HeadlessHost::run(Engine& engine, const HeadlessOptions& options,
                        const std::function<void(Engine&)>& afterFrame) {
   const int fps = options.fps > 0 ? options.fps : 60;
-  const float dt = 1.0f / static_cast<float>(fps);
+  const double period = 1.0 / fps;
+  // A simulated frame never stalls: every step its time calls for runs.
+  engine.fixedStep.maxSteps = 0;
   long frames = 0;
   // With neither limit set, run one minute of game time rather than forever.
   long maxFrames = options.frames;
@@ -20,9 +22,8 @@ long HeadlessHost::run(Engine& engine, const HeadlessOptions& options,
     maxFrames = maxFrames < 0 ? bySeconds : std::min(maxFrames, bySeconds);
   }
   while (frames < maxFrames && !engine.quitRequested) {
-    engine.input.beginFrame();
-    engine.step(dt);
-    presentAudio(engine); // the null device records what would be heard
+    engine.runFrame(period);
+    presentAudio(engine, engine.audio()); // the null device records what would be heard
     ++frames;
     if (afterFrame) afterFrame(engine);
   }

@@ -1,6 +1,8 @@
 #pragma once
-// HeadlessHost: runs the frame loop at a fixed step with no window and no audio device.
-// Tests and the game's --headless mode use it.
+// HeadlessHost: runs the frame loop with no window and no audio device, for tests and the
+// game's --headless mode. It simulates a display of `fps` frames per game second: each frame
+// runs the fixed 60-a-second steps that its 1/fps seconds call for, so the game plays the
+// same at every rate; only the number of frames differs.
 
 #include <functional>
 
@@ -9,8 +11,8 @@ namespace gallop {
 class Engine;
 
 struct HeadlessOptions {
-  int fps = 60;          // fixed steps per second of game time
-  long frames = -1;      // stop after this many frames (-1: no limit)
+  int fps = 60;          // simulated display rate, frames per second of game time
+  long frames = -1;      // stop after this many displayed frames (-1: no limit)
   double seconds = -1.0; // stop after this many seconds of unscaled time (-1: no limit)
 };
 

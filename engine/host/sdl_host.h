@@ -3,8 +3,9 @@
 // OpenGL ES 3.0) context, feeds SDL events into Input, steps the engine with real time,
 // hands the frame's sounds to the audio device, renders the scene and the UI, and presents.
 //
-// One frame: poll events -> engine.step(realDt) -> presentAudio -> render scene -> render
-// UI -> swap -> sync (glFinish, so an offscreen driver never queues frames without bound).
+// One frame: pace -> poll events (SdlEvents) -> engine.step(realDt) -> presentAudio ->
+// render scene and UI -> screenshots (ScreenCapture) -> present and sync (SdlWindow) ->
+// sleep out the refresh interval where there is no vsync (FramePacer).
 
 #include <chrono>
 #include <memory>
@@ -14,7 +15,10 @@
 namespace gallop {
 
 class Engine;
-class Renderer;
+class SdlWindow;
+class SdlEvents;
+class FramePacer;
+class ScreenCapture;
 
 // Timing figures of one windowed run.
 struct RenderStats {
@@ -62,6 +66,12 @@ public:
   RenderStats stats() const { return stats_; }
 
 private:
+  // One frame of the loop; false when the run is over.
+  bool frame(Engine& engine, SdlWindow& window, SdlEvents& events, FramePacer& pacer,
+             ScreenCapture& capture, const SdlHostOptions& options);
+  // Frame timing, and the audio device opened after the first present.
+  void recordFrame(Engine& engine, FramePacer& pacer, const SdlHostOptions& options);
+
   RenderStats stats_;
 };
 

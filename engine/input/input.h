@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,29 @@ namespace gallop {
 
 // Keys the game and the UI use; anything else arrives as Key::Unknown.
 enum class Key {
-  Unknown, Left, Right, Up, Down, Space, Enter, Escape, Backspace, Delete, Home, End, Tab,
-  A, D, P, Z, W, S, F11, F12, LeftAlt, RightAlt,
+  Unknown,
+  Left,
+  Right,
+  Up,
+  Down,
+  Space,
+  Enter,
+  Escape,
+  Backspace,
+  Delete,
+  Home,
+  End,
+  Tab,
+  A,
+  D,
+  P,
+  Z,
+  W,
+  S,
+  F11,
+  F12,
+  LeftAlt,
+  RightAlt,
   Count
 };
 inline constexpr int KeyCount = static_cast<int>(Key::Count);
@@ -24,16 +46,28 @@ inline constexpr int PadButtonCount = static_cast<int>(PadButton::Count);
 
 // One pointer: the mouse (id -1 primary, -2 secondary button) or a touch finger (id >= 0).
 struct Pointer {
-  long id = -1;              // -1 mouse left, -2 mouse right, otherwise a finger id
-  Vec2 position{0.0f};       // pixels from the top-left corner of the window
-  bool down = false;         // went down this frame
-  bool held = false;         // is down now (includes the frame it went down)
-  bool up = false;           // went up this frame (then removed at the next frame)
-  bool secondary = false;    // the secondary (right) mouse button
-  bool touch = false;        // a finger, not the mouse
+  long id = -1;           // -1 mouse left, -2 mouse right, otherwise a finger id
+  Vec2 position{0.0f};    // pixels from the top-left corner of the window
+  bool down = false;      // went down this frame
+  bool held = false;      // is down now (includes the frame it went down)
+  bool up = false;        // went up this frame (then removed at the next frame)
+  bool secondary = false; // the secondary (right) mouse button
+  bool touch = false;     // a finger, not the mouse
 };
 
 struct Input {
+  // The array slot of a key or a controller button.
+  static constexpr std::size_t slot(Key k) { return static_cast<std::size_t>(k); }
+  static constexpr std::size_t slot(PadButton b) { return static_cast<std::size_t>(b); }
+
+  // The input that the running engine fills once per step; modules below the runtime read
+  // it here. An empty input while no owner has set one.
+  static Input& active();
+  // The input set by setActive, or null.
+  static Input* activePointer();
+  // Makes `input` the active one (null: none); its owner calls this.
+  static void setActive(Input* input);
+
   std::array<bool, KeyCount> held{};     // keys down now
   std::array<bool, KeyCount> pressed{};  // keys that went down this frame
   std::array<bool, KeyCount> released{}; // keys that went up this frame
@@ -48,10 +82,10 @@ struct Input {
 
   bool textInputWanted = false; // set by the UI while a text field has focus
 
-  bool isHeld(Key k) const { return held[static_cast<int>(k)]; }
-  bool wasPressed(Key k) const { return pressed[static_cast<int>(k)]; }
-  bool padIsHeld(PadButton b) const { return padHeld[static_cast<int>(b)]; }
-  bool padWasPressed(PadButton b) const { return padPressed[static_cast<int>(b)]; }
+  bool isHeld(Key k) const { return held[slot(k)]; }
+  bool wasPressed(Key k) const { return pressed[slot(k)]; }
+  bool padIsHeld(PadButton b) const { return padHeld[slot(b)]; }
+  bool padWasPressed(PadButton b) const { return padPressed[slot(b)]; }
 
   // Starts a new frame: clears this-frame edges and drops pointers released last frame.
   void beginFrame() {
@@ -60,16 +94,17 @@ struct Input {
     padPressed.fill(false);
     text.clear();
     std::erase_if(pointers, [](const Pointer& p) { return p.up; });
-    for (auto& p : pointers) p.down = false;
+    for (auto& p : pointers)
+      p.down = false;
   }
   // Host/test helpers: a key goes down or up.
   void keyDown(Key k) {
-    if (!held[static_cast<int>(k)]) pressed[static_cast<int>(k)] = true;
-    held[static_cast<int>(k)] = true;
+    if (!held[slot(k)]) pressed[slot(k)] = true;
+    held[slot(k)] = true;
   }
   void keyUp(Key k) {
-    held[static_cast<int>(k)] = false;
-    released[static_cast<int>(k)] = true;
+    held[slot(k)] = false;
+    released[slot(k)] = true;
   }
   // Host/test helpers: a pointer goes down, moves or goes up.
   void pointerDown(long id, Vec2 pos, bool isTouch = false, bool isSecondary = false) {

@@ -1,6 +1,6 @@
 #include "engine/render/frame_capture.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
 
@@ -121,7 +121,7 @@ bool OffscreenRenderer::open(int width, int height, const std::string& fontPath,
   return true;
 }
 
-void OffscreenRenderer::renderFrame(Engine& engine, std::vector<uint8_t>& rgba) {
+void OffscreenRenderer::renderFrame(World& engine, std::vector<uint8_t>& rgba) {
   if (!renderer_) {
     rgba.clear();
     return;

@@ -10,7 +10,7 @@
 
 namespace gallop {
 
-class Engine;
+class World;
 class GlContext;
 struct UiDrawList;
 class Renderer;
@@ -34,7 +34,7 @@ public:
   bool open(int width, int height, const std::string& fontPath, std::string& error);
   // Sets the engine's screen size to the target's, renders one frame (scene and UI) and
   // reads it into `rgba` (top row first).
-  void renderFrame(Engine& engine, std::vector<uint8_t>& rgba);
+  void renderFrame(World& engine, std::vector<uint8_t>& rgba);
   // Draws a UI draw list over the last frame in the target and reads it back.
   void renderUi(const UiDrawList& list, std::vector<uint8_t>& rgba);
   // The renderer inside (valid after a successful open).

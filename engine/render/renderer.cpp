@@ -2,8 +2,8 @@
 
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/gl_context.h"
@@ -314,11 +314,11 @@ struct Renderer::Impl {
   bool init(bool es, const std::string& fontPath, std::string& error);
   void buildModels();
   void ensureScenery(const Scene& scene);
-  void renderScene(Engine& e, int w, int h);
+  void renderScene(World& e, int w, int h);
   void drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera, bool screenMode);
-  void drawWorld(Engine& e, const Environment& env, Camera& cam, int w, int h);
-  void collect(Engine& e);
-  void drawBillboards(Engine& e, const Environment& env, Camera& cam, const Mat4& viewProj);
+  void drawWorld(World& e, const Environment& env, Camera& cam, int w, int h);
+  void collect(World& e);
+  void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj);
   const Range* rangeOf(const ModelRenderer& r);
   void setWorldCommon(const Environment& env, const Mat4& viewProj, const Vec3& camera);
 };
@@ -442,7 +442,7 @@ const Range* Renderer::Impl::rangeOf(const ModelRenderer& r) {
   return nullptr;
 }
 
-void Renderer::Impl::collect(Engine& e) {
+void Renderer::Impl::collect(World& e) {
   renderers.clear();
   particleSystems.clear();
   e.scenes.active().componentsOf(renderers);
@@ -491,7 +491,7 @@ void Renderer::Impl::drawSky(const Environment& env, const Mat4* inverse, const 
   counters.triangles += SkyColumns * SkyRows * 2;
 }
 
-void Renderer::Impl::drawWorld(Engine& e, const Environment& env, Camera& cam, int w, int h) {
+void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, int w, int h) {
   const Mat4 view = cam.view();
   const Mat4 proj = cam.projection(w, h);
   const Mat4 viewProj = proj * view;
@@ -631,7 +631,7 @@ void Renderer::Impl::drawWorld(Engine& e, const Environment& env, Camera& cam, i
   glBindVertexArray(0);
 }
 
-void Renderer::Impl::drawBillboards(Engine& e, const Environment& env, Camera& cam,
+void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& cam,
                                     const Mat4& viewProj) {
   sprites.clear();
   const Vec3 camPos = cam.object().position();
@@ -747,7 +747,7 @@ void Renderer::Impl::drawBillboards(Engine& e, const Environment& env, Camera& c
   glDisable(GL_BLEND);
 }
 
-void Renderer::Impl::renderScene(Engine& e, int w, int h) {
+void Renderer::Impl::renderScene(World& e, int w, int h) {
   Scene& scene = e.scenes.active();
   const Environment& env = scene.environment;
   glViewport(0, 0, w, h);
@@ -785,13 +785,13 @@ bool Renderer::init(bool gles, const std::string& fontPath, std::string& error) 
   return impl_->init(gles, fontPath, error);
 }
 
-void Renderer::renderScene(Engine& engine, int width, int height) {
+void Renderer::renderScene(World& engine, int width, int height) {
   if (!impl_->ready || width <= 0 || height <= 0) return;
   impl_->counters = {};
   impl_->renderScene(engine, width, height);
 }
 
-void Renderer::render(Engine& engine, int width, int height) {
+void Renderer::render(World& engine, int width, int height) {
   if (!impl_->ready || width <= 0 || height <= 0) return;
   impl_->counters = {};
   impl_->renderScene(engine, width, height);

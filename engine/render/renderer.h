@@ -13,7 +13,7 @@
 
 namespace gallop {
 
-class Engine;
+class World;
 struct UiDrawList;
 
 // What the last frame cost.
@@ -37,9 +37,9 @@ public:
   // when the GL side cannot be set up; a missing font only turns text off (logged once).
   bool init(bool gles, const std::string& fontPath, std::string& error);
   // Draws the whole frame into the bound framebuffer of width × height pixels.
-  void render(Engine& engine, int width, int height);
+  void render(World& engine, int width, int height);
   // Draws the 3D scene only (no UI).
-  void renderScene(Engine& engine, int width, int height);
+  void renderScene(World& engine, int width, int height);
   // Draws a UI draw list only, over what is there.
   void renderUi(const UiDrawList& list, int width, int height);
   // Figures of the last frame.

@@ -1,7 +1,7 @@
 #include "engine/ui/canvas.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/core/world.h"
 #include "engine/ui/live_list.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ float Canvas::scaleFor(int width, int height) {
 }
 
 float Canvas::scale() const {
-  const Engine& e = engine();
+  const World& e = world();
   return scaleFor(e.screenWidth, e.screenHeight);
 }
 
@@ -34,7 +34,7 @@ Vec2 Canvas::referenceSize() const {
 }
 
 UiRect Canvas::screenRect() const {
-  const Engine& e = engine();
+  const World& e = world();
   return UiRect{0.0f, 0.0f, static_cast<float>(std::max(0, e.screenWidth)),
                 static_cast<float>(std::max(0, e.screenHeight))};
 }
@@ -54,7 +54,7 @@ int rootIndex(const Canvas& c) {
 
 } // namespace
 
-void Canvas::collect(Engine& e, std::vector<Canvas*>& out) {
+void Canvas::collect(World& e, std::vector<Canvas*>& out) {
   out.clear();
   Scene* active = &e.scenes.active();
   Scene* persistent = &e.scenes.persistent();

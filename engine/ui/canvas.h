@@ -20,7 +20,7 @@
 
 namespace gallop {
 
-class Engine;
+class World;
 
 class Canvas : public ComponentOf<Canvas> {
 public:
@@ -45,7 +45,7 @@ public:
   // Fills `out` (cleared first) with the active canvases of the engine's active and
   // persistent scenes, back to front: by sortOrder, then the active scene before the
   // persistent one, then hierarchy order. Does not allocate once `out` has grown.
-  static void collect(Engine& e, std::vector<Canvas*>& out);
+  static void collect(World& e, std::vector<Canvas*>& out);
 
   // Calls f(object, pixelRect, scale) for every live, active object below the canvas (not
   // the canvas object itself), parents before children, children in order, so later

@@ -1,12 +1,14 @@
 #include "engine/ui/event_system.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_overlay.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -106,7 +108,7 @@ EventSystem* EventSystem::current() { return currentHandle().get(); }
 
 EventSystem::Hit EventSystem::raycast(Vec2 pixels) {
   Hit hit;
-  Canvas::collect(engine(), canvases_);
+  Canvas::collect(world(), canvases_);
   const Canvas* hitCanvas = nullptr;
   for (size_t i = canvases_.size(); i-- > 0 && !hit.object;) {
     canvases_[i]->forEachNode([&](SceneObject& o, const UiRect& r, float) {
@@ -196,12 +198,12 @@ void EventSystem::cancelAll() {
 }
 
 void EventSystem::process() {
-  Engine& e = engine();
-  if (activeAdOverlay(e)) { // an advert covers the screen: the UI gets nothing
+  World& e = world();
+  if (activeScreenOverlay(e)) { // an overlay covers the screen: the UI gets nothing
     cancelAll();
     return;
   }
-  const auto& pointers = e.input.pointers;
+  const auto& pointers = Input::active().pointers;
   auto present = [&](long id) {
     for (const Pointer& p : pointers)
       if (p.id == id && !p.secondary) return true;

@@ -31,7 +31,7 @@ namespace gallop {
 
 class Canvas;
 class SceneObject;
-class Engine;
+class World;
 
 // Receives drags that start on its object (or on an object below it).
 class DragReceiver {

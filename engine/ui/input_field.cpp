@@ -1,6 +1,7 @@
 #include "engine/ui/input_field.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/ui/utf8.h"
 
 #include <limits>
@@ -23,7 +24,7 @@ void InputField::focus() {
   focused_ = true;
   focusHandle().reset(this);
   caret_ = text.size();
-  if (Engine::exists()) engine().input.textInputWanted = true;
+  Input::active().textInputWanted = true;
 }
 
 void InputField::endEdit() {
@@ -31,7 +32,7 @@ void InputField::endEdit() {
   focused_ = false;
   if (focusHandle().get() == this) {
     focusHandle().reset();
-    if (Engine::exists()) engine().input.textInputWanted = false;
+    Input::active().textInputWanted = false;
   }
   changed();
   const size_t n = onEndEdit.size();
@@ -121,7 +122,7 @@ void InputField::update() {
   // Text set from code shows in the mirrored label too.
   if (Text* label = textComponent.get(); label && label->text != text) label->text = text;
   if (!focused_) return;
-  Input& in = engine().input;
+  Input& in = Input::active();
   in.textInputWanted = true;
   if (!interactable) {
     endEdit();
@@ -141,7 +142,7 @@ void InputField::dropFocus() {
   if (!focused_) return;
   focused_ = false;
   if (focusHandle().get() == this) focusHandle().reset();
-  if (!focusHandle() && Engine::exists()) engine().input.textInputWanted = false;
+  if (!focusHandle() && World::exists()) Input::active().textInputWanted = false;
 }
 
 // Hidden while editing: the editing ends as with Enter. Destroyed (its scene unloading):

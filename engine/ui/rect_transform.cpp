@@ -1,7 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 
 namespace gallop {
@@ -22,7 +22,7 @@ UiFrame uiFrameOf(const SceneObject& o) {
   if (o.parent()) {
     parent = uiFrameOf(*o.parent());
   } else {
-    const Engine& e = engine();
+    const World& e = world();
     parent.rect =
         UiRect{0.0f, 0.0f, static_cast<float>(e.screenWidth), static_cast<float>(e.screenHeight)};
   }
@@ -36,7 +36,7 @@ namespace {
 UiFrame parentFrame(const RectTransform& rt) {
   const SceneObject& o = rt.object();
   if (o.parent()) return uiFrameOf(*o.parent());
-  const Engine& e = engine();
+  const World& e = world();
   return UiFrame{
       UiRect{0.0f, 0.0f, static_cast<float>(e.screenWidth), static_cast<float>(e.screenHeight)},
       1.0f};

@@ -1,11 +1,11 @@
 #include "engine/ui/selectable.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 
 namespace gallop {
 
 bool Selectable::pressed() const {
-  return Engine::exists() && pressedFrame_ == engine().time.frameCount;
+  return World::exists() && pressedFrame_ == world().time.frameCount;
 }
 
 Vec4 Selectable::tint() const {

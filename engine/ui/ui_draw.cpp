@@ -1,12 +1,12 @@
 #include "engine/ui/ui_draw.h"
 
-#include "engine/adservice/ad_overlay.h"
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/screen_overlay.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
@@ -18,25 +18,15 @@
 
 namespace gallop {
 
-AdOverlay* activeAdOverlay(Engine& e) {
+ScreenOverlay* activeScreenOverlay(World& e) {
   for (auto& root : e.scenes.persistent().roots()) {
     if (!root->alive() || !root->activeSelf()) continue;
-    if (AdOverlay* ad = root->get<AdOverlay>(); ad && ad->isActiveAndEnabled() && !ad->closed())
-      return ad;
+    for (auto& c : root->components())
+      if (auto* o = dynamic_cast<ScreenOverlay*>(c.get());
+          o && o->alive() && o->isActiveAndEnabled() && o->showing())
+        return o;
   }
   return nullptr;
-}
-
-namespace {
-
-bool visible(const UiRect& r) { return r.w > 0.0f && r.h > 0.0f; }
-
-UiDrawCommand::Fill fillOf(Image::FillMode m) {
-  switch (m) {
-  case Image::FillMode::Horizontal: return UiDrawCommand::Fill::Horizontal;
-  case Image::FillMode::Radial: return UiDrawCommand::Fill::Radial;
-  default: return UiDrawCommand::Fill::None;
-  }
 }
 
 UiDrawCommand& rectCommand(UiDrawList& list, const UiRect& r, Vec4 color, float radius) {
@@ -69,6 +59,22 @@ UiDrawCommand& spriteCommand(UiDrawList& list, const UiRect& r, const std::strin
   c.color = color;
   c.sprite.assign(sprite);
   return c;
+}
+
+UiRect inset(const UiRect& r, float dx, float dy) {
+  return UiRect{r.x + dx, r.y + dy, r.w - 2.0f * dx, r.h - 2.0f * dy};
+}
+
+namespace {
+
+bool visible(const UiRect& r) { return r.w > 0.0f && r.h > 0.0f; }
+
+UiDrawCommand::Fill fillOf(Image::FillMode m) {
+  switch (m) {
+  case Image::FillMode::Horizontal: return UiDrawCommand::Fill::Horizontal;
+  case Image::FillMode::Radial: return UiDrawCommand::Fill::Radial;
+  default: return UiDrawCommand::Fill::None;
+  }
 }
 
 // The components of one object that draw, picked out in one pass over its components.
@@ -106,10 +112,6 @@ Parts partsOf(const SceneObject& o) {
     }
   }
   return p;
-}
-
-UiRect inset(const UiRect& r, float dx, float dy) {
-  return UiRect{r.x + dx, r.y + dy, r.w - 2.0f * dx, r.h - 2.0f * dy};
 }
 
 void drawObject(UiDrawList& list, const SceneObject& o, const UiRect& r, float s, bool caretOn) {
@@ -170,36 +172,9 @@ void drawObject(UiDrawList& list, const SceneObject& o, const UiRect& r, float s
   }
 }
 
-void drawAdOverlay(UiDrawList& list, const AdOverlay& ad, const UiRect& screen) {
-  float s = Canvas::scaleFor(static_cast<int>(screen.w), static_cast<int>(screen.h));
-  rectCommand(list, screen, Vec4(0.02f, 0.03f, 0.08f, 0.94f), 0.0f);
-  UiRect card{screen.x + screen.w * 0.15f, screen.y + screen.h * 0.18f, screen.w * 0.7f,
-              screen.h * 0.64f};
-  rectCommand(list, card, Vec4(0.16f, 0.2f, 0.36f, 1.0f), 28.0f * s);
-  textCommand(list, UiRect{card.x, card.y + 16.0f * s, card.w, 40.0f * s}, "ADVERT",
-              Vec4(1.0f, 1.0f, 1.0f, 0.6f), 24.0f * s, 1, false);
-  UiDrawCommand& title = textCommand(list, inset(card, 40.0f * s, 80.0f * s), ad.title, Vec4(1.0f),
-                                     56.0f * s, 4, true);
-  title.bold = true;
-  if (ad.rewardAfter > 0.0f) {
-    char line[48];
-    if (ad.rewarded())
-      std::snprintf(line, sizeof line, "Reward earned");
-    else
-      std::snprintf(line, sizeof line, "Reward in %d s",
-                    static_cast<int>(std::ceil(ad.secondsToReward())));
-    textCommand(list, UiRect{card.x, card.y + card.h - 70.0f * s, card.w, 50.0f * s}, line,
-                Vec4(0.98f, 0.8f, 0.3f, 1.0f), 30.0f * s, 7, false);
-  }
-  UiRect close = ad.closeButton();
-  rectCommand(list, close, Vec4(1.0f, 1.0f, 1.0f, 0.9f), close.w * 0.5f);
-  spriteCommand(list, inset(close, close.w * 0.25f, close.h * 0.25f), "close",
-                Vec4(0.1f, 0.1f, 0.15f, 1.0f));
-}
-
 } // namespace
 
-void buildUiDrawList(Engine& e, UiDrawList& list) {
+void buildUiDrawList(World& e, UiDrawList& list) {
   static std::vector<Canvas*> canvases; // scratch, grown once
   list.begin();
   Canvas::collect(e, canvases);
@@ -208,10 +183,9 @@ void buildUiDrawList(Engine& e, UiDrawList& list) {
     canvas->forEachNode(
         [&](SceneObject& o, const UiRect& r, float s) { drawObject(list, o, r, s, caretOn); });
   bool advertScreen = !canvases.empty() && canvases.back()->sortOrder >= AdvertSortOrder;
-  if (const AdOverlay* ad = activeAdOverlay(e); ad && !advertScreen)
-    drawAdOverlay(list, *ad,
-                  UiRect{0.0f, 0.0f, static_cast<float>(std::max(0, e.screenWidth)),
-                         static_cast<float>(std::max(0, e.screenHeight))});
+  if (const ScreenOverlay* overlay = activeScreenOverlay(e); overlay && !advertScreen)
+    overlay->draw(list, UiRect{0.0f, 0.0f, static_cast<float>(std::max(0, e.screenWidth)),
+                               static_cast<float>(std::max(0, e.screenHeight))});
   list.end();
 }
 

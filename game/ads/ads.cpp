@@ -1,7 +1,7 @@
 #include "game/ads/ads.h"
 
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/ads/ads_manager.h"
 #include "game/state/keys.h"
 

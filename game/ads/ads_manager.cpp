@@ -1,8 +1,9 @@
 #include "game/ads/ads_manager.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/named_methods.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/engine.h"
 
 #include <charconv>
 #include <vector>
@@ -140,16 +141,18 @@ void AdsManager::ShowRewardedAd() {
   RequestRewardedVedio();
 }
 
+namespace {
+
+// The adverts that a deferred call or a button asks for by name.
+const NamedMethod<AdsManager> AdvertHandlers[] = {
+    {"ShowInterstitial", &AdsManager::ShowInterstitial},
+    {"ShowRewardedAd", &AdsManager::ShowRewardedAd},
+};
+
+} // namespace
+
 bool AdsManager::invoke(std::string_view method) {
-  if (method == "ShowInterstitial") {
-    ShowInterstitial();
-    return true;
-  }
-  if (method == "ShowRewardedAd") {
-    ShowRewardedAd();
-    return true;
-  }
-  return false;
+  return invokeNamed(*this, AdvertHandlers, method);
 }
 
 void AdsManager::HandleAdLoaded() { Log::info("HandleAdLoaded event received"); }

@@ -1,6 +1,6 @@
 #include "game/audio/dont_destroy.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 namespace gallop::game {
 

@@ -1,6 +1,6 @@
 #include "game/audio/game_music.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/prefs/prefs.h"
 #include "game/state/keys.h"
 

@@ -1,7 +1,7 @@
 #include "game/autopilot/autopilot.h"
 
-#include "engine/core/engine.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/engine.h"
 #include "game/race/game_manager.h"
 #include "game/race/movement.h"
 

@@ -1,6 +1,6 @@
 #include "game/autopilot/menu_pilot.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/input_field.h"
 
 namespace gallop::game {

@@ -1,6 +1,6 @@
 #include "game/autopilot/scripted_taps.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/input_field.h"
 

@@ -1,6 +1,6 @@
 #include "game/menus/loading.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 
 #include <algorithm>
 

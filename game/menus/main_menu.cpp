@@ -1,6 +1,6 @@
 #include "game/menus/main_menu.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/utf8.h"

@@ -1,6 +1,6 @@
 #include "game/menus/splash_screen.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "game/ads/ads.h"

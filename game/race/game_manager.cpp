@@ -1,9 +1,10 @@
 #include "game/race/game_manager.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/core/named_methods.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/ads/ads.h"
 #include "game/race/movement.h"
 #include "game/state/keys.h"
@@ -127,8 +128,10 @@ void GameManager::Button_Home() {
 void GameManager::GameOver() {
   Movement* horse = Movement::Instance.get();
   if (!horse || !horse->OnLose) return;
-  engine().time.timeScale = 0.0f;
   horse->OnLose = false;
+  // Once a load has begun its panel stays up until the next scene replaces this one.
+  if (loading()) return;
+  engine().time.timeScale = 0.0f;
   shower().PanelShow("PanelFail");
   silence();
   advertRule();
@@ -139,6 +142,9 @@ void GameManager::GameDone() {
   if (!horse || !horse->OnSuccess) return;
   horse->OnSuccess = false;
   horse->OnDisplay = true;
+  // A finished horse raises its flag every step; once a load has begun the loading panel
+  // stays up until the next scene replaces this one.
+  if (loading()) return;
   shower().PanelShow("PanelSuccess");
   silence();
   advertRule();
@@ -153,6 +159,7 @@ std::unique_ptr<Routine> GameManager::LoadingScene(std::string name) {
       if (!async) return false;
       async->allowSceneActivation = false;
       shower().PanelShow("PanelLoading");
+      setActive(controls, false); // nothing steers the race while it is being replaced
     }
     if (async->isDone()) return false;
     const float progress = async->progress();
@@ -178,30 +185,26 @@ void GameManager::onApplicationPause() {
   if (racing()) Button_Paused();
 }
 
+namespace {
+
+// The race buttons and the other handlers that arrive by name.
+const NamedMethod<GameManager> ButtonHandlers[] = {
+    {"Button_Jump", &GameManager::Button_Jump},
+    {"Button_Zoom", &GameManager::Button_Zoom},
+    {"Button_Left", &GameManager::Button_Left},
+    {"Button_Right", &GameManager::Button_Right},
+    {"Button_Paused", &GameManager::Button_Paused},
+    {"Button_Resume", &GameManager::Button_Resume},
+    {"Button_Restart", &GameManager::Button_Restart},
+    {"Button_Home", &GameManager::Button_Home},
+    {"RateUs", &GameManager::RateUs},
+    {"MoreGames", &GameManager::MoreGames},
+};
+
+} // namespace
+
 bool GameManager::invoke(std::string_view method) {
-  if (method == "Button_Jump")
-    Button_Jump();
-  else if (method == "Button_Zoom")
-    Button_Zoom();
-  else if (method == "Button_Left")
-    Button_Left();
-  else if (method == "Button_Right")
-    Button_Right();
-  else if (method == "Button_Paused")
-    Button_Paused();
-  else if (method == "Button_Resume")
-    Button_Resume();
-  else if (method == "Button_Restart")
-    Button_Restart();
-  else if (method == "Button_Home")
-    Button_Home();
-  else if (method == "RateUs")
-    RateUs();
-  else if (method == "MoreGames")
-    MoreGames();
-  else
-    return false;
-  return true;
+  return invokeNamed(*this, ButtonHandlers, method);
 }
 
 GameManager& GameManager::shower() {

@@ -63,9 +63,11 @@ public:
   // Stores "mainmenu" = 1, saves the preferences and loads "MainMenu" at once.
   void Button_Home();
   // Acts on a lost race (the horse's OnLose): freeze, "PanelFail", sounds off, advert rule.
+  // While a load runs the flag is only cleared: the loading panel stays.
   void GameOver();
   // Acts on a won race (the horse's OnSuccess): "PanelSuccess", OnDisplay, sounds off,
-  // advert rule; the time scale is kept so the rivals run on.
+  // advert rule; the time scale is kept so the rivals run on. While a load runs the flag
+  // is only cleared (and OnDisplay set): the loading panel stays.
   void GameDone();
   // The frame-stepped loading routine for `name`; the caller starts it with startRoutine.
   // It shows "PanelLoading", starts an asynchronous load with activation held back, mirrors

@@ -2,11 +2,11 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/camera/chase_camera.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
-#include "engine/input/touch_controls.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
+#include "engine/ui/touch_controls.h"
 #include "game/race/game_manager.h"
 #include "game/state/keys.h"
 

@@ -1,8 +1,8 @@
 #include "game/rivals/pace_markers.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/runtime/engine.h"
 #include "game/race/movement.h"
 
 #include <string>

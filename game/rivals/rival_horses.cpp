@@ -1,8 +1,8 @@
 #include "game/rivals/rival_horses.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/state/keys.h"
 
 namespace gallop::game {

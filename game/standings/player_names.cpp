@@ -1,8 +1,8 @@
 #include "game/standings/player_names.h"
 
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/rect_transform.h"
 #include "game/state/keys.h"
 

@@ -1,7 +1,7 @@
 #include "game/standings/rank_manager.h"
 
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/state/keys.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/standings/stats.h"
 
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/race/movement.h"
 #include "game/rivals/rival_horses.h"
 #include "game/state/keys.h"
@@ -53,16 +53,26 @@ void Stats::start() {
   timeend = besttime = Distance = timer = 0.0f;
   for (auto& p : pos)
     p = Empty;
+  expected_.fill(0);
+}
+
+std::string_view Stats::rowHorse(int k) const {
+  const size_t row = static_cast<size_t>(k - 1);
+  if (pos[row] != Empty) return pos[row];
+  if (expected_[row] > 0) return identityOf(expected_[row]);
+  return {};
 }
 
 int Stats::place(std::string_view identity, std::string_view horseName) {
   for (int k = 1; k <= 6; ++k) {
-    const std::string& holder = pos[static_cast<size_t>(k - 1)];
+    const size_t row = static_cast<size_t>(k - 1);
+    const std::string& holder = pos[row];
     if (holder == identity) return 0; // already holds a place
     if (holder != Empty) continue;
-    pos[static_cast<size_t>(k - 1)] = identity;
+    pos[row] = identity;
     setName(k, horseName);
-    times_[static_cast<size_t>(k - 1)] = timeend;
+    expected_[row] = 0;
+    times_[row] = timeend;
     if (k == 1) besttime = timeend;
     return k;
   }
@@ -84,15 +94,39 @@ void Stats::expectFollowers(int k) {
     for (int r : PlacementOrder) {
       if (next > 6) break;
       if (placed(r)) continue;
+      expected_[static_cast<size_t>(next - 1)] = r;
       setName(next++, rivalName(r));
     }
   } else if (k == 5) {
+    // A rival already placed is at its target and can never be this far away, but a
+    // finish flag may be seen before the rival slows: skip the placed ones explicitly.
     for (int r : PlacementOrder) {
       RivalHorse* h = rival(r);
-      if (h && h->Distance > 15.0f) {
+      if (h && !placed(r) && h->Distance > 15.0f) {
+        expected_[5] = r;
         setName(6, h->MyName);
         break;
       }
+    }
+  }
+}
+
+void Stats::reexpectBelow(int k) {
+  size_t order = 0;
+  for (int row = k + 1; row <= 6; ++row) {
+    const size_t i = static_cast<size_t>(row - 1);
+    if (expected_[i] == 0) continue; // empty or really placed: left as it is
+    while (order < PlacementOrder.size() && placed(PlacementOrder[order]))
+      ++order;
+    if (order == PlacementOrder.size()) {
+      expected_[i] = 0; // nobody left to expect here
+      setName(row, {});
+      continue;
+    }
+    const int r = PlacementOrder[order++];
+    if (expected_[i] != r) {
+      expected_[i] = r;
+      setName(row, rivalName(r));
     }
   }
 }
@@ -119,7 +153,7 @@ void Stats::update() {
     RivalHorse* h = rival(r);
     if (!h || !h->Onreach) continue;
     timeend = timer;
-    place(identityOf(r), h->MyName);
+    if (int k = place(identityOf(r), h->MyName); k > 0) reexpectBelow(k);
     h->Onreach = false;
   }
 

@@ -4,6 +4,11 @@
 // for the track (only ever improving), writes the rivals expected to follow the player, and
 // from the moment the success panel shows writes the six places, the track length and the
 // winning time every frame.
+//
+// Each horse shows on one row at most: the rows below the player hold the rivals expected to
+// follow, taken from the placement order without the horses already placed, and whenever a
+// rival really finishes onto a row, the expected rows below it are written again the same
+// way.
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -37,6 +42,9 @@ public:
   // Identity and name holding place k (1..6), for tests and reports.
   const std::string& identity(int k) const { return pos[static_cast<size_t>(k - 1)]; }
   const std::string& placeName(int k) const { return name[static_cast<size_t>(k - 1)]; }
+  // The horse identity row k (1..6) shows: the one placed there, else the rival expected
+  // there, else "" (an empty row).
+  std::string_view rowHorse(int k) const;
   float winningTime() const { return besttime; }
   float boardTime() const { return timer; }
   // The board timer when `identity` took its place, or a negative value while unplaced.
@@ -51,6 +59,9 @@ private:
   int place(std::string_view identity, std::string_view horseName);
   // Writes the rivals expected below the player's place k.
   void expectFollowers(int k);
+  // Writes the expected rows below place k again from the placement order, without the
+  // horses already placed (after a rival finished onto row k).
+  void reexpectBelow(int k);
   void setName(int k, std::string_view n) { name[static_cast<size_t>(k - 1)] = n; }
   bool placed(int rivalNumber) const;
 
@@ -62,6 +73,7 @@ private:
   std::array<std::string, 6> pos;  // identity holding places 1 to 6 ("NULL" while empty)
   std::array<std::string, 6> name; // names shown for places 1 to 6
   std::array<float, 6> times_{};   // board timer when each place was taken
+  std::array<int, 6> expected_{};  // rival (1..5) only expected on each row; 0: none
   std::string scratch_;
 };
 

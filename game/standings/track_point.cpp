@@ -1,6 +1,6 @@
 #include "game/standings/track_point.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/standings/icon_manager.h"
 #include "game/standings/player.h"
 #include "game/standings/rank_manager.h"

@@ -34,7 +34,7 @@ private:
   float distanceToEndPoint = 0.0f;     // marker to lineEnd
   float distanceToStartPoint = 0.0f;   // marker to lineStart
   float tempDistanceToEndPoint = 0.0f; // -1 whenever the active waypoint changes
-  float tempActiveWaypoint = 0.0f;     // unused
+  [[maybe_unused]] float tempActiveWaypoint = 0.0f; // kept as described; nothing reads it
 };
 
 } // namespace gallop::game

@@ -17,11 +17,14 @@ inline constexpr std::string_view Snow = "snow";         // int: best place on t
 inline constexpr std::string_view IsToggle =
     "IsToggle"; // int: next advert, 0 interstitial, 1 rewarded
 inline constexpr std::string_view MainMenu = "mainmenu"; // int: 1 once a race was left for the menu
+inline constexpr std::string_view Countdown =
+    "countdown"; // int: 1 a countdown opens each race and each resume; default 1
 
 inline constexpr int SoundDefault = 0;
 inline constexpr int MusicDefault = 0;
 inline constexpr int BestDefault = 0;
 inline constexpr int IsToggleDefault = 0;
+inline constexpr int CountdownDefault = 1;
 
 // "player" + slot + "name": the name key of horse slot 0 (the player) to 5.
 std::string playerName(int slot);

@@ -3,7 +3,7 @@
 
 #include "tests/scenes/binary_run.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "game/menus/loading.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/splash_screen.h"

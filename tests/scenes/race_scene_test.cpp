@@ -1,10 +1,10 @@
 // Whole races run headless at a fixed step: the real track scenes, the autopilot, and a
 // fixture track with one hand-placed obstacle.
 
-#include "engine/core/engine.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "game/autopilot/autopilot.h"
@@ -180,16 +180,32 @@ struct SeedRun {
   bool finished = false;
   bool lost = false;
   int rivalsFinished = 0;
+  std::string doubles; // the first frame's board that listed a horse twice, or ""
 };
+
+// "" when every horse shows on one row at most, else the rows that share one.
+std::string boardDoubles(const Stats& stats) {
+  for (int k = 1; k <= 6; ++k)
+    for (int j = k + 1; j <= 6; ++j) {
+      const std::string_view id = stats.rowHorse(k);
+      const std::string& name = stats.placeName(k);
+      if ((!id.empty() && stats.rowHorse(j) == id) || (!name.empty() && stats.placeName(j) == name))
+        return "rows " + std::to_string(k) + " and " + std::to_string(j) + ": " + name;
+    }
+  return "";
+}
 
 SeedRun raceOnce(int track, std::uint64_t seed, bool pilot) {
   Race race(track, seed, pilot);
   SeedRun r;
+  Stats* stats = race.stats();
   for (int i = 0; i < 150 * 60; ++i) {
     race.e.input.beginFrame();
     race.e.step(Dt);
+    if (stats && r.doubles.empty() && stats->finishTime("HORSE") >= 0.0f)
+      r.doubles = boardDoubles(*stats);
     if (Movement::Instance && Movement::Instance->OnDisplay && race.done()) break;
-    if (race.e.time.timeScale == 0.0f) break;
+    if (race.panel("PanelFail")) break; // lost (the countdown also holds the time scale at 0)
   }
   r.finished = Movement::Instance && Movement::Instance->OnDisplay;
   r.lost = race.panel("PanelFail");
@@ -200,13 +216,14 @@ SeedRun raceOnce(int track, std::uint64_t seed, bool pilot) {
 
 } // namespace
 
-TEST_P(TrackRace, TenSeedsWithTheAutopilotFinishMostWithoutItLose) {
+TEST_P(TrackRace, TenSeedsWithTheAutopilotFinishWithoutDoublesWithoutItLose) {
   int lostWithout = 0;
   for (std::uint64_t seed = 1; seed <= 10; ++seed) {
     SeedRun r = raceOnce(GetParam(), seed, true);
     EXPECT_TRUE(r.finished) << "seed " << seed;
     EXPECT_FALSE(r.lost) << "seed " << seed;
     EXPECT_EQ(r.rivalsFinished, 5) << "seed " << seed;
+    EXPECT_EQ(r.doubles, "") << "seed " << seed << ": a horse listed twice on the results board";
     if (raceOnce(GetParam(), seed, false).lost) ++lostWithout;
   }
   EXPECT_GE(lostWithout, 6) << "galloping on without jumping should mostly end on an obstacle";

@@ -1,8 +1,9 @@
-#include "tests/wait_for.h"
 #include "engine/adservice/offline_ad_service.h"
+#include "tests/wait_for.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
+#include "engine/ui/ui_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,14 @@ TEST_F(OfflineAds, InterstitialStaysOnScreenUntilThePlayerClosesIt) {
   SceneObject* shown = e.scenes.persistent().find("AdOverlay");
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->get<AdOverlay>()->title, "Try the SAND track!");
+  // The UI draws the card the overlay gives it, over everything, its close button last.
+  UiDrawList list;
+  buildUiDrawList(e, list);
+  ASSERT_FALSE(list.commands.empty());
+  EXPECT_EQ(list.commands.back().sprite, "close");
+  auto title = std::find_if(list.commands.begin(), list.commands.end(),
+                            [](const UiDrawCommand& c) { return c.text == "Try the SAND track!"; });
+  EXPECT_NE(title, list.commands.end());
 
   second->show(); // one full-screen advert at a time
   EXPECT_TRUE(second->isLoaded());

@@ -1,7 +1,7 @@
 #include "engine/anim/animator.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ constexpr float Dt = 0.05f;
 // A horse with the three clips the race uses.
 struct AnimFixture {
   Engine e;
-  Animator *anim = nullptr;
+  Animator* anim = nullptr;
   AnimFixture() {
     auto s = std::make_unique<Scene>("fixture", 0);
     anim = &s->create("Horse").add<Animator>();

@@ -5,8 +5,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sdl_mixer_device.h"
 #include "engine/audio/synth.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ struct AudioScene {
   // Runs one frame and presents it; returns what the device was given.
   const std::vector<AudibleSource>& frame() {
     engine.step(Dt);
-    presentAudio(engine);
+    presentAudio(engine, engine.audio());
     return device().last;
   }
   NullAudioDevice& device() { return dynamic_cast<NullAudioDevice&>(engine.audio()); }
@@ -187,7 +187,7 @@ TEST(AudioSource, BadUseIsHarmless) {
   // Destroyed: silent at once, before the object is actually freed.
   s.source->volume = 1.0f;
   s.engine.destroy(*s.sound);
-  presentAudio(s.engine);
+  presentAudio(s.engine, s.engine.audio());
   EXPECT_TRUE(s.device().last.empty());
 }
 

@@ -1,7 +1,7 @@
 #include "engine/camera/camera.h"
 #include "engine/camera/chase_camera.h"
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ constexpr int H = 720;
 // A camera object at the origin with the given heading and a 60 degree field of view.
 struct CameraFixture {
   Engine e;
-  Camera *cam = nullptr;
-  SceneObject *obj = nullptr;
+  Camera* cam = nullptr;
+  SceneObject* obj = nullptr;
   explicit CameraFixture(float heading) {
     auto s = std::make_unique<Scene>("fixture", 0);
     obj = &s->create("Camera");
@@ -46,7 +46,7 @@ TEST(Camera, WorldToScreenMatchesHandComputedPixels) {
       {{edge, 0, 10}, {640 + 360, 360, 10}},     // square pixels: same scale across
       {{-edge, 0, 10}, {640 - 360, 360, 10}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     Vec3 s = f.cam->worldToScreen(c.world, W, H);
     EXPECT_NEAR(s.x, c.expected.x, 0.01f) << c.world.x << "," << c.world.y << "," << c.world.z;
     EXPECT_NEAR(s.y, c.expected.y, 0.01f) << c.world.x << "," << c.world.y << "," << c.world.z;
@@ -72,7 +72,7 @@ TEST(Camera, ProjectionTimesViewAgreesWithWorldToScreen) {
   f.obj->setPosition({278, 30, 530});
   f.obj->lookAt({278, 0.75f, 500});
   const Vec3 points[] = {{280, 0, 480}, {270, 5, 450}, {290, -2, 505}};
-  for (const Vec3 &p : points) {
+  for (const Vec3& p : points) {
     Vec4 clip = f.cam->projection(W, H) * f.cam->view() * Vec4(p, 1.0f);
     Vec3 ndc = Vec3(clip) / clip.w;
     Vec3 s = f.cam->worldToScreen(p, W, H);
@@ -85,13 +85,13 @@ TEST(Camera, ProjectionTimesViewAgreesWithWorldToScreen) {
 TEST(Camera, MainIsTheActiveCameraOnTheMainCameraTag) {
   Engine e;
   auto s = std::make_unique<Scene>("fixture", 0);
-  auto &other = s->create("Other").add<Camera>();
-  auto &disabledMain = s->create("Off");
+  auto& other = s->create("Other").add<Camera>();
+  auto& disabledMain = s->create("Off");
   disabledMain.setTag("MainCamera");
   disabledMain.add<Camera>().setEnabled(false);
-  auto &mainObj = s->create("Main");
+  auto& mainObj = s->create("Main");
   mainObj.setTag("MainCamera");
-  auto &main = mainObj.add<Camera>();
+  auto& main = mainObj.add<Camera>();
   e.scenes.setActive(std::move(s));
   EXPECT_EQ(Camera::main(), &main);
   EXPECT_NE(Camera::main(), &other);
@@ -112,9 +112,9 @@ public:
 
 struct ChaseFixture {
   Engine e;
-  SceneObject *horse = nullptr;
-  SceneObject *camObj = nullptr;
-  ChaseCamera *chase = nullptr;
+  SceneObject* horse = nullptr;
+  SceneObject* camObj = nullptr;
+  ChaseCamera* chase = nullptr;
   ChaseFixture() {
     auto s = std::make_unique<Scene>("sand", 2);
     horse = &s->create("Horse");
@@ -159,7 +159,7 @@ TEST(ChaseCamera, SettlesBehindTheTargetForEachViewAndHeading) {
       {30, 30, 0.75f, 37},  // an arbitrary heading
       {20, 20, 4, -120},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.distance << "/" << c.height << "/" << c.offset << " @" << c.heading);
     ChaseFixture f;

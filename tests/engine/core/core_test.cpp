@@ -1,7 +1,7 @@
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registered.h"
 #include "engine/core/routine.h"
+#include "engine/runtime/engine.h"
 
 #include <gtest/gtest.h>
 

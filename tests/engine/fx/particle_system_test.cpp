@@ -1,6 +1,6 @@
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/fx/particle_system.h"
+#include "engine/runtime/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ constexpr float Dt = 1.0f / 60.0f;
 
 struct EmitterFixture {
   Engine e;
-  SceneObject *obj = nullptr;
-  ParticleSystem *ps = nullptr;
+  SceneObject* obj = nullptr;
+  ParticleSystem* ps = nullptr;
   EmitterFixture() {
     auto s = std::make_unique<Scene>("fixture", 0);
     obj = &s->create("Dust");
@@ -38,7 +38,7 @@ TEST(Curve, SamplesLinearlyAndClampsAtTheEnds) {
   struct Case {
     float t, expected;
   } cases[] = {{-1, 0}, {0, 0}, {0.25f, 5}, {0.5f, 10}, {0.75f, 7}, {1, 4}, {2, 4}};
-  for (const auto &k : cases)
+  for (const auto& k : cases)
     EXPECT_FLOAT_EQ(c.sample(k.t), k.expected) << "t=" << k.t;
   EXPECT_FLOAT_EQ(c.sample(std::numeric_limits<float>::quiet_NaN()), 0.0f);
   EXPECT_FLOAT_EQ(Curve{}.sample(0.5f), 0.0f);
@@ -62,7 +62,7 @@ TEST(ParticleSystem, EmitsAtItsRateCarryingFractions) {
       {0.5f, 120, 1},              // one every two seconds
       {0, 60, 0},     {-5, 60, 0}, // a bad rate emits nothing
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EmitterFixture f;
     f.ps->emissionRate = c.rate;
     f.ps->startLifetime = 10.0f;
@@ -125,7 +125,7 @@ TEST(ParticleSystem, VelocityOverLifetimeInLocalSpace) {
   // sine and cosine curves with multiplier 10, on an emitter turned to face +x.
   EmitterFixture f;
   f.obj->setHeading(90.0f); // local z is world +x, local x is world -z
-  ParticleSystem &ps = *f.ps;
+  ParticleSystem& ps = *f.ps;
   ps.startSpeed = 0.0f;
   ps.startLifetime = 1.0f;
   ps.emissionRate = 120.0f;
@@ -134,7 +134,7 @@ TEST(ParticleSystem, VelocityOverLifetimeInLocalSpace) {
   ps.velocityZ.constantMin = 10.0f;
   ps.velocityZ.constantMax = 0.0f;
   const int resolution = 20;
-  for (auto *axis : {&ps.velocityX, &ps.velocityY}) {
+  for (auto* axis : {&ps.velocityX, &ps.velocityY}) {
     axis->mode = MinMaxCurve::Mode::Curve;
     axis->multiplier = 10.0f;
   }
@@ -147,12 +147,12 @@ TEST(ParticleSystem, VelocityOverLifetimeInLocalSpace) {
 
   // Velocity of each particle over one frame, keyed by its random draw (unique per particle).
   std::map<float, Vec3> before;
-  for (const Particle &p : ps.particles())
+  for (const Particle& p : ps.particles())
     before[p.randomAxis[2]] = p.position;
   f.run(1);
   int seen = 0;
   float lo = 100.0f, hi = -100.0f;
-  for (const Particle &p : ps.particles()) {
+  for (const Particle& p : ps.particles()) {
     auto it = before.find(p.randomAxis[2]);
     if (it == before.end()) continue; // newly emitted
     Vec3 v = (p.position - it->second) / Dt;

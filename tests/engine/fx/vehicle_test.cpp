@@ -1,9 +1,9 @@
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/fx/material.h"
 #include "engine/fx/vehicle_controller.h"
 #include "engine/fx/wheel_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ TEST(WheelCollider, GroundedWithinSuspensionOfTheGround) {
                {5, false},   {0.0f, true}, {-1, false}};
   Engine e;
   auto s = std::make_unique<Scene>("fixture", 0);
-  auto &wheelObj = s->create("Wheel");
-  auto &wheel = wheelObj.add<WheelCollider>();
+  auto& wheelObj = s->create("Wheel");
+  auto& wheel = wheelObj.add<WheelCollider>();
   e.scenes.setActive(std::move(s));
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     wheelObj.setPosition({3, c.y, 4});
     GroundHit hit;
     EXPECT_EQ(wheel.getGroundHit(hit), c.grounded) << "y=" << c.y;
@@ -44,21 +44,21 @@ TEST(WheelCollider, GroundedWithinSuspensionOfTheGround) {
 TEST(WheelCollider, StandsOnSolidCollidersButNotOnItsOwnVehicle) {
   Engine e;
   auto s = std::make_unique<Scene>("fixture", 0);
-  auto &platform = s->create("Platform");
+  auto& platform = s->create("Platform");
   platform.setPosition({0, 1, 0});
-  auto &box = platform.add<Collider>();
+  auto& box = platform.add<Collider>();
   box.size = {10, 2, 10}; // top at y = 2
-  auto &ghost = s->create("Trigger").add<Collider>();
+  auto& ghost = s->create("Trigger").add<Collider>();
   ghost.size = {10, 20, 10};
   ghost.isTrigger = true;
-  auto &car = s->create("Car");
+  auto& car = s->create("Car");
   car.setPosition({0, 2.9f, 0});
-  auto &chassis = car.add<Collider>(); // a slab just under the axles, always within reach
+  auto& chassis = car.add<Collider>(); // a slab just under the axles, always within reach
   chassis.center = {0, -0.8f, 0};
   chassis.size = {4, 0.4f, 6};
-  auto &wheelObj = car.addChild("Wheel");
+  auto& wheelObj = car.addChild("Wheel");
   wheelObj.setLocalPosition({1, -0.3f, 1}); // centre at y 2.6: bottom 0.1 above the platform
-  auto &wheel = wheelObj.add<WheelCollider>();
+  auto& wheel = wheelObj.add<WheelCollider>();
   e.scenes.setActive(std::move(s));
 
   GroundHit hit;
@@ -77,8 +77,8 @@ TEST(WheelCollider, StandsOnSolidCollidersButNotOnItsOwnVehicle) {
 TEST(VehicleController, ReportsSpeedFromMovementOverScaledTime) {
   Engine e;
   auto s = std::make_unique<Scene>("fixture", 0);
-  auto &car = s->create("Car");
-  auto &vc = car.add<VehicleController>();
+  auto& car = s->create("Car");
+  auto& vc = car.add<VehicleController>();
   e.scenes.setActive(std::move(s));
   e.step(Dt);
   EXPECT_FLOAT_EQ(vc.currentSpeed(), 0.0f) << "nothing measured on the first frame";
@@ -105,7 +105,7 @@ TEST(VehicleController, ReportsSpeedFromMovementOverScaledTime) {
 TEST(Material, FloatParametersByName) {
   Engine e;
   auto s = std::make_unique<Scene>("fixture", 0);
-  auto &m = s->create("Fill").add<MaterialComponent>().material;
+  auto& m = s->create("Fill").add<MaterialComponent>().material;
   EXPECT_FLOAT_EQ(m.getFloat("_Cutoff", 0.5f), 0.5f);
   EXPECT_FALSE(m.hasFloat("_Cutoff"));
   m.setFloat("_Cutoff", 0.25f);

@@ -1,5 +1,5 @@
-#include "engine/core/engine.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/engine.h"
 
 #include <gtest/gtest.h>
 

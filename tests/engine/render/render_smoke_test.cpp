@@ -4,11 +4,11 @@
 
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/frame_capture.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"

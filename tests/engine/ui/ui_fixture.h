@@ -2,8 +2,8 @@
 // A small UI scene for tests: one canvas with pointer routing, helpers to place
 // rectangles and buttons, and frame stepping with pointer taps.
 
-#include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"

@@ -1,6 +1,6 @@
 #include "tests/engine/ui/ui_fixture.h"
 
-#include "engine/adservice/ad_overlay.h"
+#include "engine/ui/screen_overlay.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -300,20 +300,29 @@ TEST(PointerRouting, InteractableSliderFollowsThePointer) {
   EXPECT_EQ((std::vector<float>{0.25f, 0.75f, 1.0f}), heard);
 }
 
-TEST(PointerRouting, AnAdvertOnScreenTakesEveryPointer) {
+// A full-screen layer that draws one marked rectangle until it is closed.
+struct CoverOverlay : ScreenOverlay {
+  bool open = true;
+  std::unique_ptr<Component> clone() const override { return std::make_unique<CoverOverlay>(); }
+  bool showing() const override { return open; }
+  void draw(UiDrawList& list, const UiRect& screen) const override {
+    rectCommand(list, screen, Vec4(0.0f), 0.0f).sprite = "cover";
+  }
+};
+
+TEST(PointerRouting, AnOverlayOnScreenTakesEveryPointer) {
   UiFixture f;
   int clicks = 0;
   UiFixture::button(*f.canvas, "Button", {640, 360}, {200, 100}, clicks);
-  auto& adRoot = f.e.scenes.persistent().create("Advert");
-  AdOverlay& ad = adRoot.add<AdOverlay>();
-  ad.title = "Try the SNOW track!";
+  auto& coverRoot = f.e.scenes.persistent().create("Cover");
+  CoverOverlay& cover = coverRoot.add<CoverOverlay>();
   f.tap({640, 360});
   EXPECT_EQ(clicks, 0);
   UiDrawList list;
   buildUiDrawList(f.e, list);
   ASSERT_FALSE(list.commands.empty());
-  EXPECT_EQ(list.commands.back().sprite, "close"); // drawn last, over everything
-  // A game's own advert screen (a canvas at the advert sort order) replaces the built-in card.
+  EXPECT_EQ(list.commands.back().sprite, "cover"); // drawn last, over everything
+  // A game's own overlay screen (a canvas at the advert sort order) replaces the drawn one.
   auto& adScreen = f.scene->create("AdScreen");
   adScreen.add<Canvas>().sortOrder = AdvertSortOrder;
   UiFixture::at(adScreen, "Card", {640, 360}, {600, 400}).add<Image>().color = Vec4(0.5f);
@@ -321,7 +330,7 @@ TEST(PointerRouting, AnAdvertOnScreenTakesEveryPointer) {
   ASSERT_FALSE(list.commands.empty());
   EXPECT_EQ(list.commands.back().color, Vec4(0.5f));
   adScreen.setActive(false);
-  ad.close();
+  cover.open = false;
   f.frame();
   f.tap({640, 360});
   EXPECT_EQ(clicks, 1);

@@ -1,11 +1,11 @@
-#include "tests/wait_for.h"
 #include "game/ads/ads.h"
 #include "game/ads/ads_manager.h"
+#include "tests/wait_for.h"
 
 #include "engine/adservice/offline_ad_service.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/state/keys.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // The build list holds 1 "MainMenu" (this scene) and 2 to 4 the three tracks (one object
 // each), so loads can be followed.
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"

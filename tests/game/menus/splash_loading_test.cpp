@@ -1,7 +1,7 @@
 #include "game/menus/loading.h"
 #include "game/menus/splash_screen.h"
 
-#include "engine/core/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/slider.h"

@@ -23,21 +23,6 @@ TEST(GameManager, StartShowsTheGamePanelAndSwitchesSoundsBySetting) {
   }
 }
 
-TEST(GameManager, SecondControllerDestroysItsOwnObject) {
-  Engine e;
-  auto scene = std::make_unique<Scene>("sand", 2);
-  SceneObject& first = scene->create("First");
-  GameManager& a = first.add<GameManager>();
-  SceneObject& second = scene->create("Second");
-  second.add<GameManager>();
-  Handle<SceneObject> secondHandle(&second); // the object is freed at the end of the frame
-  e.scenes.setActive(std::move(scene));
-  e.step(Dt);
-  EXPECT_EQ(GameManager::Instance.get(), &a);
-  EXPECT_TRUE(first.alive());
-  EXPECT_FALSE(secondHandle);
-}
-
 TEST(GameManager, PanelShowMatchesExactNamesAndShowsEverySharer) {
   RaceFixture f;
   SceneObject& twin = f.e.scenes.active().create("PanelPause");
@@ -233,6 +218,43 @@ TEST(GameManager, RestartFromPauseLoadsTheTrackOnce) {
   EXPECT_EQ(f.e.time.timeScale, 1.0f);
   EXPECT_EQ(f.visiblePanels(), "PanelGame");
   EXPECT_TRUE(f.r.gm->adsArmed());
+}
+
+// Once Restart has begun a load, "PanelLoading" stays until the new race replaces this one,
+// also on the success panel, whose finished horse raises its flag every step.
+TEST(GameManager, LoadingPanelStaysUntilTheNewRaceFromPauseFailAndSuccess) {
+  struct Case {
+    const char* from;
+    void (*reach)(RaceFixture&);
+  } cases[] = {
+      {"PanelPause", [](RaceFixture& f) { f.r.gm->Button_Paused(); }},
+      {"PanelFail",
+       [](RaceFixture& f) {
+         f.r.mv->OnLose = true;
+         f.step();
+       }},
+      {"PanelSuccess",
+       [](RaceFixture& f) {
+         f.r.point1->setPosition({HorseX, 0.0f, -5.0f});
+         f.step(3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    RaceFixture f;
+    c.reach(f);
+    ASSERT_EQ(f.visiblePanels(), c.from);
+    const int adverts = f.adverts();
+    f.r.gm->Button_Restart();
+    int frames = 0;
+    while (f.raceBuilds == 0 && frames < 10) {
+      EXPECT_EQ(f.visiblePanels(), "PanelLoading") << "frame " << frames;
+      f.step();
+      ++frames;
+    }
+    EXPECT_EQ(f.raceBuilds, 1) << "the track was loaded afresh";
+    EXPECT_EQ(f.adverts(), adverts) << "no advert while loading";
+  }
 }
 
 TEST(GameManager, HomeStoresTheKeyAndLoadsTheMenuKeepingTheTimeScale) {

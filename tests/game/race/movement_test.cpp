@@ -32,20 +32,6 @@ TEST(Movement, StartsRunningAtTenAndGallopsTowardItsTarget) {
   EXPECT_EQ(f.r.horse->get<Animator>()->currentClip(), "horse_galloping");
 }
 
-TEST(Movement, SecondHorseDestroysItsOwnObject) {
-  Engine e;
-  auto scene = std::make_unique<Scene>("sand", 2);
-  SceneObject& first = scene->create("First");
-  Movement& a = first.add<Movement>();
-  SceneObject& second = scene->create("Second");
-  second.add<Movement>();
-  Handle<SceneObject> secondHandle(&second); // the object is freed at the end of the frame
-  e.scenes.setActive(std::move(scene));
-  e.step(Dt);
-  EXPECT_EQ(Movement::Instance.get(), &a);
-  EXPECT_FALSE(secondHandle);
-}
-
 TEST(Movement, BoostSpeedFollowsTheRoundedTimer) {
   struct Case {
     float timer;

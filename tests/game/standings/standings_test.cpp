@@ -1,5 +1,5 @@
-#include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/text.h"
 #include "game/race/movement.h"
 #include "game/rivals/rival_horses.h"
@@ -256,25 +256,72 @@ TEST(Results, ExpectedFollowersForEachPlace) {
   }
 }
 
-TEST(Results, FifthPlaceExpectsARivalStillFarFromTheTarget) {
-  {
+TEST(Results, FifthPlaceExpectsARivalStillFarFromTheTargetAndNotPlaced) {
+  struct Case {
+    const char* what;
+    std::array<float, 6> distance; // by rival number; [0] unused
+    const char* sixth;
+  } cases[] = {
+      {"the rival still out is far", {0, 12, 40, 12, 12, 12}, "R2"},
+      {"every rival within 15: place 6 keeps its name", {0, 12, 12, 12, 12, 12}, ""},
+      // Rival 5 comes first in the placement order but has already finished ahead.
+      {"a placed rival far away is skipped", {0, 12, 12, 12, 12, 40}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ResultsFixture f; // one fixture at a time: the registrations are per class
-    for (int r : {1, 2, 3, 4})
+    for (int r : {1, 3, 4, 5})
       f.cross({r});
     for (int r = 1; r <= 5; ++r)
-      f.rivals[static_cast<size_t>(r)]->Distance = 12.0f;
-    f.rivals[2]->Distance = 40.0f;
+      f.rivals[static_cast<size_t>(r)]->Distance = c.distance[static_cast<size_t>(r)];
     f.cross({0});
-    EXPECT_EQ(f.stats->placeName(6), "R2");
+    EXPECT_EQ(f.stats->placeName(6), c.sixth);
   }
+}
 
-  ResultsFixture g;
-  for (int r : {1, 2, 3, 4})
-    g.cross({r});
-  for (int r = 1; r <= 5; ++r)
-    g.rivals[static_cast<size_t>(r)]->Distance = 12.0f;
-  g.cross({0});
-  EXPECT_EQ(g.stats->placeName(6), "") << "no rival more than 15 away: place 6 keeps its name";
+// Every finishing place of the player, with the rivals crossing in the expected order, against
+// it and shuffled: from the player's crossing on, every frame shows each horse on one row at
+// most, and once all have crossed the rows are the real finishing order.
+TEST(Results, EachHorseOnOneRowAtMostWhateverTheFinishingOrder) {
+  const std::vector<std::vector<int>> rivalOrders = {
+      {5, 1, 4, 3, 2}, // the placement order itself
+      {2, 3, 4, 1, 5}, // against it
+      {1, 2, 3, 4, 5}, // shuffled
+      {4, 5, 2, 1, 3}, // shuffled
+  };
+  for (int playerPlace = 1; playerPlace <= 6; ++playerPlace) {
+    for (const std::vector<int>& order : rivalOrders) {
+      std::string trace = "player " + std::to_string(playerPlace) + ", rivals";
+      for (int r : order)
+        trace += " " + std::to_string(r);
+      SCOPED_TRACE(trace);
+      ResultsFixture f;
+      // Far from their targets, as rivals are while their finish flag is first seen; the
+      // fifth-place rule must still skip the rivals already placed.
+      for (int r = 1; r <= 5; ++r)
+        f.rivals[static_cast<size_t>(r)]->Distance = 40.0f;
+      std::vector<int> crossing(order.begin(), order.end());
+      crossing.insert(crossing.begin() + (playerPlace - 1), 0);
+      bool playerIn = false;
+      for (int h : crossing) {
+        f.cross({h});
+        playerIn = playerIn || h == 0;
+        if (!playerIn) continue;
+        for (int k = 1; k <= 6; ++k) {
+          const std::string_view id = f.stats->rowHorse(k);
+          for (int j = k + 1; j <= 6 && !id.empty(); ++j)
+            EXPECT_NE(f.stats->rowHorse(j), id) << "rows " << k << " and " << j;
+          for (int j = k + 1; j <= 6 && !f.stats->placeName(k).empty(); ++j)
+            EXPECT_NE(f.stats->placeName(j), f.stats->placeName(k)) << "names " << k << ", " << j;
+        }
+      }
+      for (int k = 1; k <= 6; ++k) {
+        const int h = crossing[static_cast<size_t>(k - 1)];
+        EXPECT_EQ(f.stats->identity(k), h == 0 ? "HORSE" : "HORSE" + std::to_string(h));
+        EXPECT_EQ(f.stats->placeName(k), h == 0 ? "Me" : "R" + std::to_string(h));
+      }
+    }
+  }
 }
 
 TEST(Results, SameFrameOrderDoubleEntriesAndBestPosition) {

@@ -4,8 +4,8 @@
 // nine obstacle templates (named after their field) and a booster template under an
 // inactive root, and one object carrying both placers.
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "game/track/boost.h"
 #include "game/track/instance.h"
 

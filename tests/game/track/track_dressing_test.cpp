@@ -1,9 +1,9 @@
 // Whole races of the five rivals on each dressed track (no player's horse): a bare scene
 // with dressTrack and a finish trigger, run at 60 frames a second.
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/engine.h"
 #include "game/rivals/rival_horses.h"
 #include "game/track/boost.h"
 #include "game/track/instance.h"

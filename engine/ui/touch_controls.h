@@ -41,10 +41,10 @@ private:
   bool held(const Handle<SceneObject>& arrow) const;
 };
 
-// Left/right held as the game sees it: the arrows of active touch controls where present,
-// or the keyboard (Left/A, Right/D), or a controller's d-pad or left stick. The keyboard
-// and the controller count even while touch controls are active, so a desktop player
-// steers with the keys whatever the screen shows; inactive touch controls add nothing.
+// Left/right held as the game sees it: the arrows of active touch controls, or the keys
+// (Left/A, Right/D) or a controller's d-pad or left stick, which stand for those arrows.
+// While the touch controls are there but hidden (paused, lost, finished), neither the
+// arrows nor the keys steer; a scene without touch controls steers with the keys alone.
 bool steeringLeftHeld();
 bool steeringRightHeld();
 

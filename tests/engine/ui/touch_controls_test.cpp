@@ -1,6 +1,6 @@
 #include "tests/engine/ui/ui_fixture.h"
 
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +65,12 @@ TEST(TouchControlsTest, SteeringFromArrowsKeysAndPad) {
       {"finger on the arrow", true, true, Key::Unknown, 0.0f, true, false},
       {"hidden controls take no input", false, true, Key::Unknown, 0.0f, false, false},
       {"keys count with the controls shown", true, false, Key::A, 0.0f, true, false},
-      {"keys count with the controls hidden", false, false, Key::Right, 0.0f, false, true},
-      {"D steers right", false, false, Key::D, 0.0f, false, true},
-      {"stick past the threshold", false, false, Key::Unknown, 0.7f, false, true},
-      {"stick inside the threshold", false, false, Key::Unknown, -0.3f, false, false},
+      {"keys stand for the arrows: hidden, they do nothing", false, false, Key::Right, 0.0f, false,
+       false},
+      {"pad with the controls hidden does nothing", false, false, Key::Unknown, 0.7f, false, false},
+      {"D steers right", true, false, Key::D, 0.0f, false, true},
+      {"stick past the threshold", true, false, Key::Unknown, 0.7f, false, true},
+      {"stick inside the threshold", true, false, Key::Unknown, -0.3f, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,10 +1,7 @@
-#include "engine/core/engine.h"
+#include "engine/core/world.h"
 
-#include "engine/adservice/ad_service.h"
-#include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
-#include "engine/prefs/prefs.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,46 +9,35 @@
 namespace gallop {
 
 namespace {
-Engine* g_current = nullptr;
+World* g_world = nullptr;
 } // namespace
 
-Engine::Engine()
-    : prefs_(std::make_unique<Prefs>()), audio_(std::make_unique<NullAudioDevice>()),
-      previous_(g_current) {
-  g_current = this;
-  openUrl = [](const std::string& url) { Log::info("open link: " + url); };
-  scenes.onSceneLoaded = [this](Scene&) {
-    physics.reset();
-    if (prefs_->dirty()) prefs_->save();
-  };
+World::World() : previous_(g_world) {
+  g_world = this;
+  openUrl = [](const std::string& url) { Log::info("world: open link (" + url + ")"); };
 }
 
-Engine::~Engine() {
-  // Scenes go first so that onDestroy handlers still find the engine and its devices.
-  scenes.onSceneLoaded = nullptr;
+World::~World() {
+  clearAll();
+  g_world = previous_;
+}
+
+void World::clearAll() {
   routines_.clear();
   newRoutines_.clear();
   deferred_.clear();
   scenes.active().clear();
   scenes.persistent().clear();
-  ads_.reset();
-  g_current = previous_;
 }
 
-Engine& Engine::get() {
-  assert(g_current && "no Engine exists");
-  return *g_current;
+World& World::get() {
+  assert(g_world && "no World exists");
+  return *g_world;
 }
 
-bool Engine::exists() { return g_current != nullptr; }
+bool World::exists() { return g_world != nullptr; }
 
-void Engine::setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
-void Engine::setAudio(std::unique_ptr<AudioDevice> device) {
-  audio_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
-}
-void Engine::setAds(std::unique_ptr<AdService> service) { ads_ = std::move(service); }
-
-void Engine::wakeAndStart(Scene& scene) {
+void World::wakeAndStart(Scene& scene) {
   // Awake (and onEnable) for components that became live since the last frame. Waking may
   // add components; those wake in this loop too.
   for (size_t i = 0; i < scene.pendingAwake_.size(); ++i) {
@@ -74,7 +60,7 @@ void Engine::wakeAndStart(Scene& scene) {
   }
 }
 
-void Engine::updateAll(Scene& scene, bool late) {
+void World::updateAll(Scene& scene, bool late) {
   const auto& comps = scene.components();
   size_t n = comps.size(); // components added during the pass wait for the next frame
   for (size_t i = 0; i < n && i < comps.size(); ++i) {
@@ -87,7 +73,7 @@ void Engine::updateAll(Scene& scene, bool late) {
   }
 }
 
-Routine* Engine::addRoutine(Component& owner, std::unique_ptr<Routine> r) {
+Routine* World::addRoutine(Component& owner, std::unique_ptr<Routine> r) {
   Routine* raw = r.get();
   // The first step runs at once, inside the call that starts it.
   if (!r->step()) return nullptr;
@@ -95,14 +81,14 @@ Routine* Engine::addRoutine(Component& owner, std::unique_ptr<Routine> r) {
   return raw;
 }
 
-void Engine::stopRoutines(Component& owner) {
+void World::stopRoutines(Component& owner) {
   for (auto& e : routines_)
     if (e.owner.get() == &owner) e.routine.reset();
   for (auto& e : newRoutines_)
     if (e.owner.get() == &owner) e.routine.reset();
 }
 
-void Engine::runRoutines() {
+void World::runRoutines() {
   // Routines started during this pass take their next step in the next frame.
   for (auto& e : newRoutines_)
     routines_.push_back(std::move(e));
@@ -120,12 +106,12 @@ void Engine::runRoutines() {
   std::erase_if(routines_, [](const RoutineEntry& e) { return !e.routine; });
 }
 
-void Engine::addDeferred(Component& target, std::string method, float delay) {
+void World::addDeferred(Component& target, std::string method, float delay) {
   deferred_.push_back(Deferred{Handle<Component>(&target), std::move(method),
                                time.time + std::max(0.0f, delay), time.frameCount});
 }
 
-void Engine::runDeferred() {
+void World::runDeferred() {
   // Calls scheduled while this pass runs wait for the next pass.
   size_t n = deferred_.size();
   for (size_t i = 0; i < n; ++i) {
@@ -142,7 +128,8 @@ void Engine::runDeferred() {
   std::erase_if(deferred_, [](const Deferred& d) { return d.method.empty(); });
 }
 
-void Engine::step(float realSeconds) {
+void World::beginStep(float realSeconds) {
+  SceneObject::beginTransformStep();
   time.advance(realSeconds);
   Scene& persistent = scenes.persistent();
 
@@ -155,9 +142,10 @@ void Engine::step(float realSeconds) {
   scenes.stepLoads();
   runRoutines();
   runDeferred();
+}
 
-  physics.step(scenes.active(), &persistent);
-
+void World::endStep() {
+  Scene& persistent = scenes.persistent();
   updateAll(persistent, true);
   updateAll(scenes.active(), true);
 
@@ -166,7 +154,7 @@ void Engine::step(float realSeconds) {
   scenes.applyPendingSwitch();
 }
 
-void Engine::destroy(SceneObject& object) {
+void World::destroy(SceneObject& object) {
   if (!object.alive()) return;
   object.markDestroyed();
   object.scene().queueDestroy(object);
@@ -190,8 +178,8 @@ void copyInto(const SceneObject& from, SceneObject& to) {
 
 } // namespace
 
-SceneObject& Engine::instantiate(const SceneObject& templ, const Vec3& position,
-                                 const Quat& rotation) {
+SceneObject& World::instantiate(const SceneObject& templ, const Vec3& position,
+                                const Quat& rotation) {
   Scene& scene = scenes.active();
   SceneObject& copy = scene.create(templ.name() + "(Clone)");
   copy.setActive(false);
@@ -202,24 +190,23 @@ SceneObject& Engine::instantiate(const SceneObject& templ, const Vec3& position,
   return copy;
 }
 
-SceneObject* Engine::find(std::string_view name) {
+SceneObject* World::find(std::string_view name) {
   if (auto* o = scenes.active().find(name)) return o;
   return scenes.persistent().find(name);
 }
 
-SceneObject* Engine::findWithTag(std::string_view tag) {
+SceneObject* World::findWithTag(std::string_view tag) {
   if (auto* o = scenes.active().findWithTag(tag)) return o;
   return scenes.persistent().findWithTag(tag);
 }
 
-void Engine::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
+void World::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
   out.clear();
   scenes.active().findAllWithTag(tag, out);
   scenes.persistent().findAllWithTag(tag, out);
 }
 
-void Engine::applicationPaused() {
-  if (prefs_->dirty()) prefs_->save();
+void World::notifyApplicationPaused() {
   for (Scene* s : {&scenes.persistent(), &scenes.active()}) {
     const auto& comps = s->components();
     for (size_t i = 0; i < comps.size(); ++i) {
@@ -227,10 +214,6 @@ void Engine::applicationPaused() {
       if (c && c->started_ && c->isActiveAndEnabled()) c->onApplicationPause();
     }
   }
-}
-
-void Engine::shutdown() {
-  if (prefs_->dirty()) prefs_->save();
 }
 
 } // namespace gallop

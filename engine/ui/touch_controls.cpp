@@ -1,7 +1,8 @@
-#include "engine/input/touch_controls.h"
+#include "engine/ui/touch_controls.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/live_list.h"
@@ -42,7 +43,7 @@ bool TouchControls::held(const Handle<SceneObject>& arrow) const {
   if (!isActiveAndEnabled()) return false;
   const SceneObject* a = arrow.get();
   if (!a || !a->activeInHierarchy()) return false;
-  const auto& pointers = engine().input.pointers;
+  const auto& pointers = Input::active().pointers;
   if (pointers.empty()) return false;
   UiRect r = uiFrameOf(*a).rect;
   for (const Pointer& p : pointers)
@@ -54,7 +55,7 @@ bool TouchControls::leftHeld() const { return held(leftArrow); }
 bool TouchControls::rightHeld() const { return held(rightArrow); }
 
 TouchControls* TouchControls::active() {
-  Engine& e = engine();
+  World& e = world();
   Scene* activeScene = &e.scenes.active();
   Scene* persistent = &e.scenes.persistent();
   for (TouchControls* tc : LiveList<TouchControls>::all()) {
@@ -67,35 +68,50 @@ TouchControls* TouchControls::active() {
 
 namespace {
 
-bool anyTouchControls(bool left) {
-  Engine& e = engine();
+// What the touch controls in play say about one arrow: none exist, they exist but none is
+// shown, or one is shown and its arrow is (or is not) held by a pointer.
+enum class Arrows { Absent, Hidden, Shown, Held };
+
+Arrows touchArrows(bool left) {
+  World& e = world();
   Scene* activeScene = &e.scenes.active();
   Scene* persistent = &e.scenes.persistent();
+  Arrows seen = Arrows::Absent;
   for (TouchControls* tc : LiveList<TouchControls>::all()) {
-    if (!tc->isActiveAndEnabled()) continue;
     Scene* s = &tc->object().scene();
     if (s != activeScene && s != persistent) continue;
-    if (left ? tc->leftHeld() : tc->rightHeld()) return true;
+    if (!tc->isActiveAndEnabled()) {
+      if (seen == Arrows::Absent) seen = Arrows::Hidden;
+      continue;
+    }
+    if (left ? tc->leftHeld() : tc->rightHeld()) return Arrows::Held;
+    seen = Arrows::Shown;
   }
-  return false;
+  return seen;
+}
+
+bool steeringHeld(bool left, bool keyOrPad) {
+  switch (touchArrows(left)) {
+  case Arrows::Held: return true;
+  case Arrows::Hidden: return false; // the keys stand for the arrows: hidden, they do nothing
+  default: return keyOrPad;
+  }
 }
 
 } // namespace
 
 bool steeringLeftHeld() {
-  const Input& in = engine().input;
-  if (in.isHeld(Key::Left) || in.isHeld(Key::A) || in.padIsHeld(PadButton::DpadLeft) ||
-      in.padLeftX <= -StickSteerThreshold)
-    return true;
-  return anyTouchControls(true);
+  const Input& in = Input::active();
+  return steeringHeld(true, in.isHeld(Key::Left) || in.isHeld(Key::A) ||
+                                in.padIsHeld(PadButton::DpadLeft) ||
+                                in.padLeftX <= -StickSteerThreshold);
 }
 
 bool steeringRightHeld() {
-  const Input& in = engine().input;
-  if (in.isHeld(Key::Right) || in.isHeld(Key::D) || in.padIsHeld(PadButton::DpadRight) ||
-      in.padLeftX >= StickSteerThreshold)
-    return true;
-  return anyTouchControls(false);
+  const Input& in = Input::active();
+  return steeringHeld(false, in.isHeld(Key::Right) || in.isHeld(Key::D) ||
+                                 in.padIsHeld(PadButton::DpadRight) ||
+                                 in.padLeftX >= StickSteerThreshold);
 }
 
 } // namespace gallop

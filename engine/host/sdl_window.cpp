@@ -1,0 +1,95 @@
+#include "engine/host/sdl_window.h"
+
+#include "engine/core/log.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+namespace gallop {
+
+namespace {
+
+std::string glString(GLenum name) {
+  const auto* s = glGetString(name);
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+} // namespace
+
+SdlWindow::SdlWindow() = default;
+SdlWindow::~SdlWindow() { close(); }
+
+bool SdlWindow::open(const SdlWindowOptions& o) {
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse never pretends to be a finger
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::error(std::string("cannot open a window: no display is available (") + SDL_GetError() +
+               "). Run with --headless, or set SDL_VIDEODRIVER=offscreen to render without one.");
+    return false;
+  }
+  videoStarted_ = true;
+  controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+
+  context_ = std::make_unique<GlContext>();
+  GlContextOptions co;
+  co.width = o.width;
+  co.height = o.height;
+  co.fullscreen = o.fullscreen;
+  co.vsync = o.vsync;
+  std::string error;
+  if (!context_->create(co, error)) {
+    Log::error("cannot start the renderer: " + error);
+    close();
+    return false;
+  }
+  renderer_ = std::make_unique<Renderer>();
+  if (!renderer_->init(context_->gles(), o.fontPath, error)) {
+    Log::error("cannot start the renderer: " + error);
+    close();
+    return false;
+  }
+  glRenderer_ = glString(GL_RENDERER);
+  glVersion_ = glString(GL_VERSION);
+  Log::info("renderer: " + glRenderer_ + " (" + (gles() ? "OpenGL ES 3.0" : "OpenGL 3.3") + ")");
+  return true;
+}
+
+void SdlWindow::close() {
+  renderer_.reset(); // its GL objects go while the context lives
+  if (context_) context_->destroy();
+  context_.reset();
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+  videoStarted_ = false;
+  controllers_ = false;
+}
+
+SDL_Window* SdlWindow::window() const { return context_ ? context_->window() : nullptr; }
+
+bool SdlWindow::gles() const { return context_ && context_->gles(); }
+
+void SdlWindow::sizes(int& windowWidth, int& windowHeight, int& drawableWidth,
+                      int& drawableHeight) const {
+  windowWidth = windowHeight = drawableWidth = drawableHeight = 0;
+  if (!context_) return;
+  SDL_GetWindowSize(context_->window(), &windowWidth, &windowHeight);
+  context_->drawableSize(drawableWidth, drawableHeight);
+}
+
+bool SdlWindow::minimised() const {
+  return window() && (SDL_GetWindowFlags(window()) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void SdlWindow::toggleFullscreen() {
+  if (!window()) return;
+  const bool full = (SDL_GetWindowFlags(window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::present() {
+  context_->swap();
+  glFinish(); // one frame in flight at most
+}
+
+} // namespace gallop
