@@ -378,12 +378,13 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
     if (MainMenu* m = h.get()) m->ToggleSoundClick();
   });
 
-  // Restore default asks first: it wipes the best positions and the names.
-  SceneObject& confirm = screen(p, "ConfirmRestore", {0, 0, 0, 0.6f});
-  Handle<SceneObject> confirmHandle(&confirm);
-  auto showConfirm = [confirmHandle](bool on) {
-    return [confirmHandle, on] {
-      if (SceneObject* c = confirmHandle.get()) c->setActive(on);
+  // Restore default asks first: it wipes the best positions and the names. The question is
+  // built last, so it lies over the whole settings screen.
+  Handle<SceneObject> settings(&p);
+  auto showConfirm = [settings](bool on) {
+    return [settings, on] {
+      if (SceneObject* s = settings.get())
+        if (SceneObject* c = s->child("ConfirmRestore")) c->setActive(on);
     };
   };
   labelSize(button(audio, "Button_Restore", at({0.5f, 1}, {0, -70}, {370, 90}), "RESTORE DEFAULT",
@@ -406,8 +407,9 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   button(p, "Button_SettingBack", at({0.5f, 1}, {240, -52}, {330, 80}), "SAVE & BACK", "check",
          pal::Go, call(h, &MainMenu::Button_SettingBack));
 
-  // The confirmation lies over the whole settings screen.
-  SceneObject& ask = panel(confirm, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), Card, 36.0f);
+  SceneObject& confirm = screen(p, "ConfirmRestore", {0, 0, 0, 0.6f});
+  SceneObject& ask =
+      panel(confirm, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), {0.1f, 0.11f, 0.2f, 1}, 36.0f);
   label(ask, "Title", at({0.5f, 0}, {0, 80}, {660, 60}), "RESTORE DEFAULT?", 42, pal::White,
         Text::Align::Center, true);
   label(ask, "Text", at({0.5f, 0}, {0, 165}, {640, 80}),

@@ -2,8 +2,8 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/synth.h"
-#include "engine/runtime/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -20,21 +20,21 @@ namespace pal = palette;
 using game::MusicManager;
 
 // A round switch with two looks: the icon bright while on, dim and marked "OFF" while off.
-void quickSwitch(SceneObject& parent, const char* name, Vec2 offset, const char* icon,
+void quickSwitch(SceneObject& parent, const char* name, Vec2 anchor, Vec2 offset, const char* icon,
                  Handle<MusicManager> manager, void (MusicManager::*op)(),
                  Handle<SceneObject>& onLook, Handle<SceneObject>& offLook) {
   Button& b =
-      button(parent, name, at({0, 0}, offset, {84, 84}), "", "", pal::PanelLight, [manager, op] {
+      button(parent, name, at(anchor, offset, {72, 72}), "", "", pal::PanelLight, [manager, op] {
         if (MusicManager* m = manager.get()) (m->*op)();
       });
   SceneObject& on = b.object().addChild("On");
   on.add<RectTransform>().stretch();
-  image(on, "Icon", at({0.5f, 0.5f}, {0, 0}, {50, 50}), icon, pal::White).raycastTarget = false;
+  image(on, "Icon", at({0.5f, 0.5f}, {0, 0}, {44, 44}), icon, pal::White).raycastTarget = false;
   SceneObject& off = b.object().addChild("Off");
   off.add<RectTransform>().stretch();
-  image(off, "Icon", at({0.5f, 0.5f}, {0, -8}, {40, 40}), icon, {1, 1, 1, 0.4f}).raycastTarget =
+  image(off, "Icon", at({0.5f, 0.5f}, {0, -8}, {34, 34}), icon, {1, 1, 1, 0.4f}).raycastTarget =
       false;
-  label(off, "Label", at({0.5f, 1}, {0, -14}, {80, 24}), "OFF", 18, pal::Stop, Text::Align::Center,
+  label(off, "Label", at({0.5f, 1}, {0, -12}, {70, 22}), "OFF", 16, pal::Stop, Text::Align::Center,
         true);
   off.setActive(false);
   onLook.reset(&on);
@@ -62,9 +62,10 @@ void addRaceMusic(Scene& scene) {
   SceneObject* card = pause ? pause->child("Card") : nullptr;
   if (!card) return;
   Handle<MusicManager> h(&manager);
-  quickSwitch(*card, "Button_MusicOnOff", {62, 62}, "music", h, &MusicManager::MusicOnOff,
+  // One in each top corner of the card, clear of its title.
+  quickSwitch(*card, "Button_MusicOnOff", {0, 0}, {56, 56}, "music", h, &MusicManager::MusicOnOff,
               manager.MusicOn, manager.MusicOff);
-  quickSwitch(*card, "Button_SoundOnOff", {158, 62}, "sound", h, &MusicManager::SoundOnOff,
+  quickSwitch(*card, "Button_SoundOnOff", {1, 0}, {-56, 56}, "sound", h, &MusicManager::SoundOnOff,
               manager.SoundOn, manager.SoundOff);
 }
 

@@ -36,8 +36,10 @@ std::string_view limited(std::string_view name) {
 bool isOpenableLink(std::string_view url) {
   constexpr std::string_view Scheme = "https://";
   if (url.size() <= Scheme.size() || url.substr(0, Scheme.size()) != Scheme) return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return false;
+  }
   return url[Scheme.size()] != '/';
 }
 
