@@ -77,6 +77,8 @@ int parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--type", typing, "type TEXT into the focused field at SECONDS (TEXT@SECONDS)")
       ->take_all()
       ->allow_extra_args(false);
+  cli.add_flag("--debug-draw", o.debugDraw,
+               "start with the debug overlay shown: markers, waypoints, colliders (F3 toggles)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

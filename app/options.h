@@ -37,6 +37,7 @@ struct Options {
   bool fullscreen = false;           // --fullscreen
   std::vector<TimedStep> presses;    // --press NAME@SECONDS (repeatable)
   std::vector<TimedStep> typing;     // --type TEXT@SECONDS (repeatable)
+  bool debugDraw = false;            // --debug-draw: start with the debug overlay shown (F3)
   Settings settings;                 // read from the settings file
 };
 

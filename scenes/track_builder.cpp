@@ -20,6 +20,7 @@
 #include "game/standings/waypoints_manager.h"
 #include "game/state/keys.h"
 #include "scenes/music_switches.h"
+#include "scenes/race_effects.h"
 #include "scenes/race_panels.h"
 #include "scenes/track_dressing.h"
 #include "scenes/ui_kit.h"
@@ -186,6 +187,7 @@ void buildTrack(Scene& scene, const TrackSpec& t, const SceneConfig& config) {
 
   buildRacePanels(scene, t, config);
   addRaceMusic(scene); // after the panels: its switches sit on the pause card
+  buildRaceEffects(scene, t, horse);
 }
 
 } // namespace gallop::scenes

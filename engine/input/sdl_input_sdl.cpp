@@ -70,6 +70,7 @@ Key SdlInput::keyOf(int scancode) {
   case SDL_SCANCODE_Z: return Key::Z;
   case SDL_SCANCODE_W: return Key::W;
   case SDL_SCANCODE_S: return Key::S;
+  case SDL_SCANCODE_F3: return Key::F3;
   case SDL_SCANCODE_F11: return Key::F11;
   case SDL_SCANCODE_F12: return Key::F12;
   case SDL_SCANCODE_LALT: return Key::LeftAlt;

@@ -1,7 +1,7 @@
 #include "game/audio/game_music.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/state/keys.h"
 
 namespace gallop::game {

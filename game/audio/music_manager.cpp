@@ -2,8 +2,8 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/runtime/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/state/keys.h"
 
 #include <array>
@@ -20,7 +20,7 @@ void normalise(std::string_view key) {
   Prefs& prefs = engine().prefs();
   const bool off = prefs.getString(key, "") == False;
   prefs.setString(key, off ? False : True);
-  prefs.save();
+  (void)prefs.save(); // a failure is logged by the store, and its next save tries again
 }
 
 } // namespace
@@ -80,7 +80,7 @@ void MusicManager::flip(std::string_view key, const Handle<SceneObject>& onMark,
   } else {
     return; // a text the game never writes: left alone until the next start
   }
-  prefs.save();
+  (void)prefs.save(); // a failure is logged by the store, and its next save tries again
 }
 
 bool MusicManager::invoke(std::string_view method) {

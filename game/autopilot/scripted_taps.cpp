@@ -1,7 +1,7 @@
 #include "game/autopilot/scripted_taps.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/input_field.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/fx/circle_progress.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/fx/material.h"
+#include "engine/runtime/engine.h"
 
 namespace gallop::game {
 

@@ -1,8 +1,8 @@
 #include "game/fx/particles.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/vehicle_controller.h"
+#include "engine/runtime/engine.h"
 #include "game/fx/hit_ground.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "game/menus/main_menu.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/utf8.h"
 #include "game/ads/ads.h"
 #include "game/audio/game_music.h"
@@ -22,6 +22,8 @@ constexpr std::string_view UnsetName = "player 0";
 constexpr std::string_view SavedForUnset = "player";
 
 Prefs& prefs() { return engine().prefs(); }
+// Saves the store; a failure is logged by the store, and its next save tries again.
+void save() { (void)prefs().save(); }
 
 // At most NameLimit code points of `name` (a longer one set from code is cut there).
 std::string_view limited(std::string_view name) {
@@ -87,10 +89,10 @@ void MainMenu::Button_Save() {
   const std::string key = keys::playerName(0);
   const Text* typed = PlayerName.get();
   prefs().setString(key, typed ? limited(typed->text) : std::string_view{});
-  prefs().save();
+  save();
   if (prefs().getString(key, UnsetName) == UnsetName) {
     prefs().setString(key, SavedForUnset);
-    prefs().save();
+    save();
   }
   PanelShow("PanelSelection");
 }
@@ -143,7 +145,7 @@ void MainMenu::Button_SettingBack() {
     const InputField* field = PlayersName[i].get();
     if (!field) continue;
     prefs().setString(keys::playerName(static_cast<int>(i)), limited(field->text));
-    prefs().save();
+    save();
   }
   PanelShow("PanelMenu");
 }
@@ -151,13 +153,13 @@ void MainMenu::Button_SettingBack() {
 void MainMenu::ToggleMusicClick() {
   const Toggle* t = toggleMusic.get();
   prefs().setInt(keys::Music, t && t->isOn() ? 1 : 0);
-  prefs().save();
+  save();
 }
 
 void MainMenu::ToggleSoundClick() {
   const Toggle* t = toggleSound.get();
   prefs().setInt(keys::Sound, t && t->isOn() ? 1 : 0);
-  prefs().save();
+  save();
 }
 
 void MainMenu::Button_RestoreDefault() {

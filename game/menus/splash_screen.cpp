@@ -1,8 +1,8 @@
 #include "game/menus/splash_screen.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/runtime/engine.h"
 #include "game/ads/ads.h"
 #include "game/ads/ads_manager.h"
 

@@ -60,9 +60,9 @@ TEST(SdlInput, KeysRepeatOnlyForEditingInsideTextFields) {
                       {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_AC_BACK, Key::Escape},
                       {SDL_SCANCODE_DELETE, Key::Delete}, {SDL_SCANCODE_HOME, Key::Home},
                       {SDL_SCANCODE_END, Key::End},       {SDL_SCANCODE_TAB, Key::Tab},
-                      {SDL_SCANCODE_F11, Key::F11},       {SDL_SCANCODE_F12, Key::F12},
-                      {SDL_SCANCODE_LALT, Key::LeftAlt},  {SDL_SCANCODE_RALT, Key::RightAlt},
-                      {SDL_SCANCODE_Q, Key::Unknown}};
+                      {SDL_SCANCODE_F3, Key::F3},         {SDL_SCANCODE_F11, Key::F11},
+                      {SDL_SCANCODE_F12, Key::F12},       {SDL_SCANCODE_LALT, Key::LeftAlt},
+                      {SDL_SCANCODE_RALT, Key::RightAlt}, {SDL_SCANCODE_Q, Key::Unknown}};
   for (const Case& c : map)
     EXPECT_EQ(SdlInput::keyOf(c.sc), c.key) << c.sc;
 }

@@ -6,8 +6,8 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/runtime/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "game/state/keys.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ struct HolderFixture {
 
 TEST(GameMusicTest, ASecondHolderDestroysItselfAndTheFirstStaysRegistered) {
   HolderFixture f(1);
-  f.e.scenes.loadNow(1);
+  EXPECT_TRUE(f.e.scenes.loadNow(1));
   f.e.step(Dt);
   GameMusic* first = GameMusic::instance.get();
   ASSERT_NE(first, nullptr);
@@ -74,7 +74,7 @@ TEST(GameMusicTest, ASecondHolderDestroysItselfAndTheFirstStaysRegistered) {
 TEST(GameMusicTest, MusicOffNeverSoundsAtStart) {
   for (int music : {0, 2}) {
     HolderFixture f(music);
-    f.e.scenes.loadNow(1);
+    EXPECT_TRUE(f.e.scenes.loadNow(1));
     f.e.step(Dt);
     ASSERT_TRUE(GameMusic::instance);
     EXPECT_FALSE(GameMusic::instance->Music->activeSelf());
@@ -85,7 +85,7 @@ TEST(GameMusicTest, MusicOffNeverSoundsAtStart) {
 
 TEST(GameMusicTest, ASceneWithItsOwnMusicKeepsTheMenuMusicOff) {
   HolderFixture f(1);
-  f.e.scenes.loadNow(1);
+  EXPECT_TRUE(f.e.scenes.loadNow(1));
   f.e.step(Dt);
   ASSERT_TRUE(f.source()->isPlaying());
   f.e.scenes.load(2);
@@ -99,7 +99,7 @@ TEST(DontDestroyTest, ItsObjectSurvivesLoads) {
   Engine e;
   e.scenes.add(1, "a", [](Scene& s) { s.create("Keeper").add<DontDestroy>(); });
   e.scenes.add(2, "b", [](Scene& s) { s.create("Other"); });
-  e.scenes.loadNow(1);
+  EXPECT_TRUE(e.scenes.loadNow(1));
   e.step(Dt);
   e.scenes.load(2);
   e.step(Dt);

@@ -3,23 +3,26 @@
 // (ObjectMove) and the debug marker (DrawGizmos).
 
 #include "engine/core/debug_draw.h"
-#include "engine/runtime/engine.h"
 #include "engine/fx/material.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/vehicle_controller.h"
 #include "engine/fx/wheel_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/engine.h"
 #include "game/fx/circle_motio.h"
 #include "game/fx/circle_progress.h"
+#include "game/fx/debug_overlay.h"
 #include "game/fx/draw_gizmos.h"
 #include "game/fx/hit_ground.h"
 #include "game/fx/object_move.h"
 #include "game/fx/particles.h"
 #include "game/fx/van_rotate.h"
+#include "game/standings/waypoints_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace gallop::game {
 namespace {
@@ -317,6 +320,53 @@ TEST(DrawGizmos, ARedSphereOfRadiusOneInTheOverlayOnly) {
   f.obj->setActive(false);
   collectGizmos(f.obj->scene(), draw);
   EXPECT_TRUE(draw.spheres().empty()) << "an inactive marker draws nothing";
+}
+
+} // namespace
+} // namespace gallop::game
+
+namespace gallop::game {
+namespace {
+
+TEST(DebugOverlay, F3FlipsTheOverlayWhichDrawsMarkersWaypointsAndColliders) {
+  Engine e;
+  auto s = std::make_unique<Scene>("fx", 2);
+  SceneObject& target = s->create("Point1");
+  target.setPosition({0, 0, -50});
+  SceneObject& chain = s->create("Waypoints");
+  auto& waypoints = chain.add<WaypointsManager>();
+  for (int i = 0; i < 3; ++i)
+    chain.addChild("W" + std::to_string(i)).setPosition({0, 0, -10.0f * static_cast<float>(i)});
+  SceneObject& box = s->create("Box");
+  box.add<Collider>().isTrigger = true;
+  auto& overlay = s->create("DebugOverlay").add<DebugOverlay>();
+  overlay.runTargets.emplace_back(&target);
+  overlay.waypoints.reset(&waypoints);
+  e.scenes.setActive(std::move(s));
+
+  DebugDraw::setOverlay(false);
+  e.step(Dt);
+  EXPECT_FALSE(DebugDraw::overlay()) << "off by default";
+  e.input.beginFrame();
+  e.input.keyDown(Key::F3);
+  e.step(Dt);
+  EXPECT_TRUE(DebugDraw::overlay());
+  e.input.beginFrame(); // held, not pressed again: no flip
+  e.step(Dt);
+  EXPECT_TRUE(DebugDraw::overlay());
+
+  DebugDraw draw;
+  collectGizmos(e.scenes.active(), draw);
+  // The run target and three waypoints as spheres; two chain links and a box's 12 edges.
+  EXPECT_EQ(draw.spheres().size(), 4u);
+  EXPECT_EQ(draw.spheres()[0].center, Vec3(0, 0, -50));
+  EXPECT_EQ(draw.lines().size(), 2u + 12u);
+
+  e.input.keyUp(Key::F3);
+  e.input.beginFrame();
+  e.input.keyDown(Key::F3);
+  e.step(Dt);
+  EXPECT_FALSE(DebugDraw::overlay());
 }
 
 } // namespace

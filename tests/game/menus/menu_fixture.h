@@ -5,14 +5,16 @@
 // The build list holds 1 "MainMenu" (this scene) and 2 to 4 the three tracks (one object
 // each), so loads can be followed.
 
-#include "engine/runtime/engine.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/menus/main_menu.h"
 #include "game/state/keys.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <string>
@@ -43,7 +45,7 @@ struct MenuFixture {
     e.scenes.add(2, "sand", [](Scene& s) { s.create("Sand"); });
     e.scenes.add(3, "mountain", [](Scene& s) { s.create("Mountain"); });
     e.scenes.add(4, "snow", [](Scene& s) { s.create("Snow"); });
-    e.scenes.loadNow(1);
+    EXPECT_TRUE(e.scenes.loadNow(1));
     e.step(0.0f);
   }
 

@@ -1,9 +1,9 @@
 #include "game/menus/loading.h"
 #include "game/menus/splash_screen.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/state/keys.h"
@@ -46,7 +46,7 @@ struct ScreenFixture {
     e.scenes.add(1, "MainMenu", [](Scene& s) { s.create("Menu"); });
     e.scenes.add(2, "sand", [](Scene& s) { s.create("Sand"); });
     auto save = e.scenes.onSceneLoaded;
-    e.scenes.loadNow(0);
+    EXPECT_TRUE(e.scenes.loadNow(0));
     e.scenes.onSceneLoaded = [this, save](Scene& s) {
       save(s);
       loads.push_back(s.name());
