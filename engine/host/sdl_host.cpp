@@ -3,13 +3,13 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/sdl_mixer_device.h"
+#include "engine/core/log.h"
 #include "engine/host/frame_pacer.h"
 #include "engine/host/screen_capture.h"
 #include "engine/host/sdl_events.h"
 #include "engine/host/sdl_window.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
-#include "engine/core/log.h"
 
 #include <SDL.h>
 
