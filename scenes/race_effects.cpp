@@ -2,6 +2,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/camera/chase_camera.h"
+#include "engine/fx/material.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/vehicle_controller.h"
 #include "engine/fx/wheel_collider.h"
@@ -11,6 +12,7 @@
 #include "game/cameras/camera_follow.h"
 #include "game/cameras/zoom_in_out.h"
 #include "game/fx/circle_motio.h"
+#include "game/fx/circle_progress.h"
 #include "game/fx/debug_overlay.h"
 #include "game/fx/draw_gizmos.h"
 #include "game/fx/hit_ground.h"
@@ -103,14 +105,34 @@ ParticleSystem& addBurst(SceneObject& horse) {
   o.setLocalRotation(glm::angleAxis(glm::radians(-90.0f), Vec3(1, 0, 0))); // forward is up
   auto& ps = o.add<ParticleSystem>();
   ps.emissionRate = 0.0f;
-  ps.startLifetime = 0.55f;
-  ps.startSize = 0.4f;
+  ps.startLifetime = 0.8f;
+  ps.startSize = 0.8f;
   ps.startColor = {1.0f, 0.85f, 0.3f, 0.95f};
   ps.colorChoices = {{1.0f, 0.85f, 0.3f, 0.95f}, {1.0f, 1.0f, 0.8f, 0.95f}};
   ps.emitBox = {0.3f, 0.3f, 0.1f};
   ps.maxParticles = 120;
   o.add<game::CircleMotio>().Zvalue = 13.0f;
   return ps;
+}
+
+// The boost ring: a ring on the ground around the horse that drains over the boost's five
+// seconds, its radial fill driven by CircleProgress through the material's cutoff. Kept
+// under an inactive root; each booster gets a fresh copy under the horse.
+SceneObject& addRingTemplate(Scene& scene) {
+  SceneObject& root = scene.create("EffectTemplates");
+  root.setActive(false);
+  SceneObject& ring = root.addChild("BoostRing");
+  ring.setLocalPosition({0.0f, 0.06f, 0.0f});
+  Material& m = ring.add<MaterialComponent>().material;
+  m.setFloat(game::CircleProgress::Cutoff, 0.0f);
+  m.setFloat("_Radius", 2.6f);
+  m.setFloat("_Width", 0.45f);
+  m.setFloat("_R", 1.0f);
+  m.setFloat("_G", 0.8f);
+  m.setFloat("_B", 0.15f);
+  m.setFloat("_A", 0.9f);
+  ring.add<game::CircleProgress>().timeToComplete = 5;
+  return ring;
 }
 
 // Confetti pours in front of the camera, so it shows whatever the camera frames.
@@ -137,6 +159,7 @@ void addFeedback(Scene& scene, SceneObject& horse) {
   auto& fb = scene.create("RaceFeedback").add<game::RaceFeedback>();
   fb.horse.reset(&horse);
   fb.burst.reset(&addBurst(horse));
+  fb.ringTemplate.reset(&addRingTemplate(scene));
 
   if (SceneObject* cam = scene.find("Main Camera")) {
     fb.camera.reset(cam->get<Camera>());

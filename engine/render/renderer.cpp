@@ -10,6 +10,7 @@
 #include "engine/render/gl_context.h"
 #include "engine/render/horse_model.h"
 #include "engine/render/models.h"
+#include "engine/render/radial_fill_renderer.h"
 #include "engine/render/shader.h"
 #include "engine/render/track_scenery.h"
 #include "engine/render/ui_renderer.h"
@@ -288,6 +289,7 @@ struct Renderer::Impl {
   std::vector<ParticleSystem*> particleSystems;
   std::vector<Camera*> cameras;
   render::DebugRenderer debug;
+  render::RadialFillRenderer radialFills;
   struct Item {
     const ModelRenderer* renderer;
     const Range* range;
@@ -332,6 +334,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) return false;
   if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) return false;
   if (!debug.init(header, error)) return false;
+  if (!radialFills.init(header, error)) return false;
   if (!ui.init(header, fontPath, error)) return false;
   const GLuint w = world.id();
   wu = {glGetUniformLocation(w, "uViewProj"),   glGetUniformLocation(w, "uModel"),
@@ -627,6 +630,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
   drawSky(env, &inverse, camPos, false);
   glDepthRangef(0.0f, NearDepthShare);
 
+  radialFills.draw(e.scenes.active(), viewProj);
   drawBillboards(e, env, cam, viewProj);
   glDepthRangef(0.0f, 1.0f);
   if (DebugDraw::overlay()) debug.draw(e.scenes.active(), viewProj);

@@ -15,7 +15,7 @@ namespace gallop::game {
 
 namespace {
 
-constexpr int BurstParticles = 48;
+constexpr int BurstParticles = 70;
 constexpr float ConfettiRate = 160.0f;  // particles per second while it pours
 constexpr float FieldOfViewRate = 5.0f; // approach rate of the field of view, per second
 constexpr float StumbleSeconds = 0.55f;
@@ -78,7 +78,6 @@ void RaceFeedback::update() {
   }
 
   if (!crashed_ && panelUp("PanelFail")) onCrash();
-  if (stumbleT_ >= 0.0f) stumble(dt);
 
   if (!placed_)
     if (Stats* board = stats()) {
@@ -128,6 +127,12 @@ void RaceFeedback::onCrash() {
   }
 }
 
+void RaceFeedback::lateUpdate() {
+  // The horse's own step faces it up the track every step, lost or not: the pose is put
+  // back on after it, for as long as the race stands lost.
+  if (stumbleT_ >= 0.0f) stumble(engine().time.unscaledDeltaTime);
+}
+
 void RaceFeedback::stumble(float dt) {
   SceneObject* h = horse.get();
   if (!h) return;
@@ -142,7 +147,6 @@ void RaceFeedback::stumble(float dt) {
   Vec3 p = stumbleAt_;
   p.y = stumbleAt_.y + (-StumbleSink - stumbleAt_.y) * ease;
   h->setPosition(p);
-  if (stumbleT_ >= StumbleSeconds) stumbleT_ = -1.0f;
 }
 
 void RaceFeedback::onPlaced(int place, float seconds) {

@@ -56,7 +56,10 @@ public:
   SceneObject* ring() const { return ring_.get(); }
 
   void start() override;
+  // Watches the horse, the panels and the results board.
   void update() override;
+  // Holds the stumble pose after the horse's own step.
+  void lateUpdate() override;
 
 private:
   void onBooster();
