@@ -5,12 +5,14 @@
 #include "engine/audio/synth.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
+#include "engine/host/data_folder.h"
 #include "engine/host/headless_host.h"
 #include "engine/host/sdl_host.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/ads/ads_manager.h"
 #include "game/autopilot/autopilot.h"
+#include "game/state/keys.h"
 #include "scenes/build_list.h"
 
 #include <charconv>
@@ -32,6 +34,19 @@ int startIndex(const Options& o, const Scenes& scenes) {
   auto [ptr, ec] = std::from_chars(o.scene.data(), o.scene.data() + o.scene.size(), index);
   if (ec == std::errc() && ptr == o.scene.data() + o.scene.size()) return index;
   return scenes.indexOf(o.scene);
+}
+
+// The preferences file: --prefs, else the platform's data folder. A store left at the place
+// earlier versions used is moved there first; if that fails, this run keeps using the old
+// place so no progress is hidden from the player.
+std::filesystem::path prefsFile(const Options& o) {
+  if (!o.prefsPath.empty()) return o.prefsPath;
+  const std::filesystem::path former = Prefs::formerPath();
+  const std::filesystem::path folder = appDataFolder();
+  if (folder.empty()) return former;
+  std::filesystem::path file = folder / "prefs.json";
+  if (!Prefs::moveStore(former, file)) return former;
+  return file;
 }
 
 bool writeReport(const Options& o, const nlohmann::json& report) {
@@ -60,9 +75,9 @@ int run(const Options& o, Clock::time_point launch) {
   malloc_trim(0); // hand the synthesis's scratch buffers back to the system
 #endif
 
-  auto prefs = std::make_unique<Prefs>(o.prefsPath.empty() ? Prefs::defaultPath()
-                                                           : std::filesystem::path(o.prefsPath));
-  prefs->load();
+  auto prefs = std::make_unique<Prefs>(prefsFile(o));
+  game::keys::limitStoredValues(*prefs);
+  (void)prefs->load(); // a store that cannot be read is set aside and logged; defaults follow
   engine.setPrefs(std::move(prefs));
 
   if (o.seed)

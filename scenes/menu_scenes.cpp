@@ -129,7 +129,7 @@ void buildMainMenu(Scene& scene, const SceneConfig&) {
     bool isMusic = sw.key == game::keys::Music;
     t.onValueChanged.push_back([key, isMusic, musicHandle](bool on) {
       engine().prefs().setInt(key, on ? 1 : 0);
-      engine().prefs().save();
+      (void)engine().prefs().save(); // a failure is logged and retried at the next save
       if (isMusic)
         if (AudioSource* m = musicHandle.get()) m->setEnabled(on);
     });

@@ -63,6 +63,6 @@ private:
 
 // Opens the default audio output through SDL_mixer. Returns nullptr, after one log line,
 // when no audio device can be opened; the host then keeps the silent NullAudioDevice.
-std::unique_ptr<AudioDevice> makeSdlMixerDevice();
+[[nodiscard]] std::unique_ptr<AudioDevice> makeSdlMixerDevice();
 
 } // namespace gallop

@@ -60,9 +60,9 @@ public:
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
 
   // The first active object with this name, in hierarchy order, or nullptr.
-  SceneObject* find(std::string_view name);
+  [[nodiscard]] SceneObject* find(std::string_view name);
   // The first active object with this tag, in hierarchy order, or nullptr.
-  SceneObject* findWithTag(std::string_view tag);
+  [[nodiscard]] SceneObject* findWithTag(std::string_view tag);
   // Appends every active object with this tag, in hierarchy order, to `out`.
   void findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out);
   // Number of active objects with this tag.

@@ -46,9 +46,9 @@ public:
   // Creates a child object at the end of the children, at the parent's origin.
   SceneObject& addChild(std::string name);
   // The first direct child with this name, or nullptr (active or not).
-  SceneObject* child(std::string_view name) const;
+  [[nodiscard]] SceneObject* child(std::string_view name) const;
   // The first descendant with this name, depth first (active or not), or nullptr.
-  SceneObject* findDescendant(std::string_view name) const;
+  [[nodiscard]] SceneObject* findDescendant(std::string_view name) const;
 
   // --- transform ----------------------------------------------------------------------
   // World position.
@@ -107,14 +107,14 @@ public:
     return ref;
   }
   // The first live component of type T, or nullptr.
-  template <class T> T* get() const {
+  template <class T> [[nodiscard]] T* get() const {
     for (auto& c : components_)
       if (c->alive())
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
   // The first live component of type T on this object or any descendant, or nullptr.
-  template <class T> T* getInChildren() const {
+  template <class T> [[nodiscard]] T* getInChildren() const {
     if (auto* t = get<T>()) return t;
     for (auto& ch : children_)
       if (auto* t = ch->getInChildren<T>()) return t;

@@ -54,11 +54,11 @@ public:
   bool load(std::string_view name);
   bool load(int index);
   // Starts an asynchronous load; returns none (and logs) for an unknown scene.
-  std::shared_ptr<AsyncLoad> loadAsync(std::string_view name);
-  std::shared_ptr<AsyncLoad> loadAsync(int index);
+  [[nodiscard]] std::shared_ptr<AsyncLoad> loadAsync(std::string_view name);
+  [[nodiscard]] std::shared_ptr<AsyncLoad> loadAsync(int index);
   // Builds and activates a scene at once (hosts use this for the first scene and tests
   // use it for fixtures). Returns false for an unknown scene.
-  bool loadNow(int index);
+  [[nodiscard]] bool loadNow(int index);
   // Makes `scene` the active scene at once (tests build fixture scenes by hand).
   void setActive(std::unique_ptr<Scene> scene);
 

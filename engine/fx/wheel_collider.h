@@ -15,7 +15,7 @@ struct GroundHit {
   Vec3 point{0.0f};                   // contact point, world
   Vec3 normal{0.0f, 1.0f, 0.0f};      // ground normal, world
   float distance = 0.0f;              // metres from the wheel's bottom down to the ground
-  const Collider *collider = nullptr; // the collider touched; nullptr for the ground plane
+  const Collider* collider = nullptr; // the collider touched; nullptr for the ground plane
 };
 
 class WheelCollider : public ComponentOf<WheelCollider> {
@@ -28,7 +28,7 @@ public:
   bool isGrounded() const;
   // Fills `hit` and returns true on ground contact; otherwise resets `hit`, returns false.
   // A disabled or inactive wheel has no contact.
-  bool getGroundHit(GroundHit &hit) const;
+  [[nodiscard]] bool getGroundHit(GroundHit& hit) const;
   // The wheel centre in world space.
   Vec3 worldCenter() const;
 };

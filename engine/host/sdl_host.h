@@ -46,7 +46,7 @@ struct SdlHostOptions {
   std::string screenshotPath; // write one PNG here at game time screenshotAt ("" none)
   double screenshotAt = 0;    // unscaled seconds since start; with neither frames nor
                               // seconds set, the run ends right after the screenshot
-  std::string fontPath;       // UI font override ("" : $GALLOP_FONT, then DejaVu Sans)
+  std::string fontPath;       // UI font override ("" : $GALLOP_FONT, then the system font)
   bool vsync = true;          // swap interval 1 (adaptive when the driver offers it)
   // When the process started (the app records it first thing in main), for firstFrameMs.
   std::chrono::steady_clock::time_point launchTime = std::chrono::steady_clock::now();

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -24,8 +26,6 @@ using Values = std::map<std::string, Prefs::Value, std::less<>>;
 
 namespace {
 
-// A prefs file is a few hundred bytes; anything far larger is not ours.
-constexpr long long MaxFileBytes = 16ll * 1024 * 1024;
 // How many "<file>.corrupt-<n>" names we try before giving up.
 constexpr int MaxCorruptNames = 10000;
 
@@ -33,114 +33,20 @@ std::string errnoText(int err) { return std::strerror(err); }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-fs::path withSuffix(const fs::path& file, std::string_view suffix) {
-  fs::path p = file;
-  p += std::string(suffix);
-  return p;
-}
-
-fs::path folderOf(const fs::path& file) {
-  fs::path folder = file.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
-
-Prefs::FileId idOf(const struct stat& st) {
-  Prefs::FileId id;
-  id.device = static_cast<unsigned long long>(st.st_dev);
-  id.inode = static_cast<unsigned long long>(st.st_ino);
-  id.size = static_cast<unsigned long long>(st.st_size);
-  id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll +
-               static_cast<long long>(st.st_mtim.tv_nsec);
-  return id;
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  // Closes now and reports whether the close succeeded (a failed close can lose data).
-  bool close() {
-    int f = std::exchange(fd, -1);
-    return f < 0 || ::close(f) == 0;
-  }
-};
-
-// Writes every byte, retrying short writes and interrupted calls. Sets errno on failure.
-bool writeAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Writes `bytes` to a new file at `path` (which must not exist when `exclusive`), flushed to
-// disk. Returns an empty string or the reason it failed; a failed file is removed.
-std::string writeFile(const fs::path& path, std::string_view bytes, bool exclusive,
-                      Prefs::FileId* id = nullptr) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-  Fd fd(::open(path.c_str(), flags, 0644));
-  if (fd.fd < 0) return "cannot create " + quoted(path) + ": " + errnoText(errno);
-  std::string failure;
-  struct stat st {};
-  if (!writeAll(fd.fd, bytes)) {
-    failure = "cannot write " + quoted(path) + ": " + errnoText(errno);
-  } else if (::fsync(fd.fd) != 0) {
-    failure = "cannot flush " + quoted(path) + " to disk: " + errnoText(errno);
-  } else if (id && ::fstat(fd.fd, &st) != 0) {
-    failure = "cannot inspect " + quoted(path) + ": " + errnoText(errno);
-  } else if (!fd.close()) {
-    failure = "cannot close " + quoted(path) + ": " + errnoText(errno);
-  }
-  if (!failure.empty()) {
-    ::unlink(path.c_str());
-  } else if (id) {
-    *id = idOf(st);
-  }
-  return failure;
-}
-
-// Makes the folder's entries (renames, new names) durable.
-void syncFolder(const fs::path& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.fd < 0 || (::fsync(fd.fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
-    Log::warning("prefs: cannot flush folder " + quoted(folder) + ": " + errnoText(errno) +
-                 " (the file is written but may not survive a power cut)");
-  }
-}
-
-// What reading one prefs file found.
-struct ReadResult {
-  enum class Kind { Missing, Ok, Unreadable };
-  Kind kind = Kind::Missing;
-  std::string reason;               // why the file is unreadable
-  std::string bytes;                // the file's contents, as read
-  Values values;                    // the store held in the file (when Ok)
-  std::vector<std::string> skipped; // values inside the file that were not taken, and why
-  Prefs::FileId id;                 // the file read (when Ok)
-  bool notAFile = false;            // a folder or device sits at the path: never moved
-};
-
 const char* typeName(const json& v) {
-  if (v.is_number_float()) return "a fractional number";
+  if (v.is_number_float()) {
+    // A whole number too large for 64 bits arrives here as a double.
+    double d = v.get<double>();
+    if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) > static_cast<double>(INT_MAX))
+      return "outside the 32-bit range";
+    return "a fractional number";
+  }
   if (v.is_number()) return "an integer";
   return v.type_name();
 }
 
 // Takes the store out of a parsed document, or says why the document is not one.
-void takeValues(const json& doc, ReadResult& r) {
+void takeValues(const json& doc, Prefs::Parsed& r) {
   if (!doc.is_object()) {
     r.reason = "the file is not a JSON object";
     return;
@@ -199,60 +105,45 @@ void takeValues(const json& doc, ReadResult& r) {
       }
     }
   }
-  r.kind = ReadResult::Kind::Ok;
+  r.ok = true;
 }
+
+// What reading one prefs file found.
+struct ReadResult {
+  enum class Kind { Missing, Ok, Unreadable };
+  Kind kind = Kind::Missing;
+  std::string reason;               // why the file is unreadable
+  std::string bytes;                // the file's contents, as read
+  Values values;                    // the store held in the file (when Ok)
+  std::vector<std::string> skipped; // values inside the file that were not taken, and why
+  FileId id;                        // the file read (when Ok)
+  bool notAFile = false;            // a folder, pipe or device sits at the path: never moved
+};
 
 ReadResult readStore(const fs::path& path) {
   ReadResult r;
-  r.kind = ReadResult::Kind::Unreadable;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.fd < 0) {
-    if (errno == ENOENT) {
-      r.kind = ReadResult::Kind::Missing;
-    } else {
-      r.reason = "cannot open it: " + errnoText(errno);
-    }
+  FileRead file = readWholeFile(path, Prefs::MaxFileBytes);
+  switch (file.status) {
+  case FileRead::Status::Missing: r.kind = ReadResult::Kind::Missing; return r;
+  case FileRead::Status::NotAFile: r.notAFile = true; [[fallthrough]];
+  case FileRead::Status::TooLarge:
+  case FileRead::Status::Unreadable:
+    r.kind = ReadResult::Kind::Unreadable;
+    r.reason = file.reason;
+    return r;
+  case FileRead::Status::Ok: break;
+  }
+  r.id = file.id;
+  r.bytes = std::move(file.bytes);
+  Prefs::Parsed parsed = Prefs::parse(r.bytes);
+  if (!parsed.ok) {
+    r.kind = ReadResult::Kind::Unreadable;
+    r.reason = std::move(parsed.reason);
     return r;
   }
-  struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) {
-    r.reason = "cannot inspect it: " + errnoText(errno);
-    return r;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    r.notAFile = true;
-    r.reason = "it is not a regular file";
-    return r;
-  }
-  if (st.st_size > MaxFileBytes) {
-    r.reason = "it is too large (" + std::to_string(st.st_size) + " bytes)";
-    return r;
-  }
-  r.id = idOf(st);
-  r.bytes.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  for (;;) {
-    if (got == r.bytes.size()) r.bytes.resize(got + 4096); // the file grew since fstat
-    ssize_t n = ::read(fd.fd, r.bytes.data() + got, r.bytes.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      r.reason = "cannot read it: " + errnoText(errno);
-      return r;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-    if (got > static_cast<size_t>(MaxFileBytes)) {
-      r.reason = "it is too large";
-      return r;
-    }
-  }
-  r.bytes.resize(got);
-  json doc = json::parse(r.bytes, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    r.reason = r.bytes.empty() ? "the file is empty" : "the file is not valid JSON";
-    return r;
-  }
-  takeValues(doc, r);
+  r.kind = ReadResult::Kind::Ok;
+  r.values = std::move(parsed.values);
+  r.skipped = std::move(parsed.skipped);
   return r;
 }
 
@@ -268,6 +159,25 @@ ReadResult readStoreSafely(const fs::path& path) {
   }
 }
 
+// The offset just past the first `maxChars` code points of s (an invalid byte counts as
+// one), so a cut there never splits a character.
+size_t cutPoint(std::string_view s, size_t maxChars) {
+  size_t i = 0;
+  for (size_t n = 0; n < maxChars && i < s.size(); ++n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80           ? 1
+                       : (c >> 5) == 0x6  ? 2
+                       : (c >> 4) == 0xE  ? 3
+                       : (c >> 3) == 0x1E ? 4
+                                          : 1;
+    size_t k = 1;
+    while (k < len && i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80)
+      ++k;
+    i += k == len ? len : 1;
+  }
+  return i;
+}
+
 // Gives the file a second name "<file>.corrupt-<n>" that no existing file has, so its
 // contents outlive whatever later happens to the original name. With `move` the original
 // name is removed. Returns the new name, or nothing (logged) when it could not be done.
@@ -280,7 +190,7 @@ std::optional<fs::path> keepAside(const fs::path& file, const std::string& bytes
         // The contents are safe under the new name even if the old one stays.
         Log::warning("prefs: cannot remove " + quoted(file) + ": " + errnoText(errno));
       }
-      syncFolder(folderOf(file));
+      syncFolder(folderOf(file), "prefs");
       return aside;
     }
     if (errno == EEXIST) continue;
@@ -294,12 +204,12 @@ std::optional<fs::path> keepAside(const fs::path& file, const std::string& bytes
                    errnoText(errno));
         return std::nullopt;
       }
-    } else if (std::string failure = writeFile(aside, bytes, true); !failure.empty()) {
+    } else if (std::string failure = writeWholeFile(aside, bytes, true); !failure.empty()) {
       if (errno == EEXIST) continue;
       Log::error("prefs: cannot keep a copy of " + quoted(file) + ": " + failure);
       return std::nullopt;
     }
-    syncFolder(folderOf(file));
+    syncFolder(folderOf(file), "prefs");
     return aside;
   }
   Log::error("prefs: cannot find a free name to set " + quoted(file) + " aside");
@@ -397,15 +307,100 @@ void Prefs::deleteAll() {
   dirty_ = true;
 }
 
+void Prefs::limitInt(std::string key, int min, int max, int fallback) {
+  intLimits_.insert_or_assign(std::move(key), IntLimit{min, max, fallback});
+}
+
+void Prefs::limitString(std::string key, std::size_t maxChars) {
+  stringLimits_.insert_or_assign(std::move(key), maxChars);
+}
+
+void Prefs::applyLimits(Values& values, std::vector<std::string>& skipped) const {
+  for (const auto& [key, limit] : intLimits_) {
+    auto it = values.find(key);
+    if (it == values.end()) continue;
+    int* v = std::get_if<int>(&it->second);
+    if (!v || (*v >= limit.min && *v <= limit.max)) continue;
+    skipped.push_back("ints \"" + key + "\" (" + std::to_string(*v) + " is outside " +
+                      std::to_string(limit.min) + " to " + std::to_string(limit.max) +
+                      "; it reads as " + std::to_string(limit.fallback) + ")");
+    *v = limit.fallback;
+  }
+  for (const auto& [key, maxChars] : stringLimits_) {
+    auto it = values.find(key);
+    if (it == values.end()) continue;
+    std::string* v = std::get_if<std::string>(&it->second);
+    if (!v) continue;
+    const size_t cut = cutPoint(*v, maxChars);
+    if (cut >= v->size()) continue;
+    skipped.push_back("strings \"" + key + "\" (longer than " + std::to_string(maxChars) +
+                      " characters; cut to them)");
+    v->resize(cut);
+  }
+}
+
+Prefs::Parsed Prefs::parse(std::string_view bytes) {
+  Parsed r;
+  try {
+    json doc = json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+      r.reason = bytes.empty() ? "the file is empty" : "the file is not valid JSON";
+      return r;
+    }
+    takeValues(doc, r);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    r = Parsed{};
+    r.reason = std::string("the file cannot be read: ") + e.what();
+  }
+  return r;
+}
+
+void Prefs::lockOnce() {
+  if (lockTried_ || !file_) return;
+  lockTried_ = true;
+  const fs::path lockFile = withSuffix(*file_, ".lock");
+  std::error_code ec;
+  fs::create_directories(folderOf(*file_), ec);
+  Fd fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+  if (!fd) {
+    // Without a lock file (a read-only folder, say) saving fails on its own and says why.
+    Log::warning("prefs: cannot lock " + quoted(*file_) + " (" + errnoText(errno) +
+                 "); another copy of the game could save over this one's progress");
+    return;
+  }
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      savingOff_ = "another copy of the game is using " + quoted(*file_);
+      Log::warning("prefs: " + savingOff_ +
+                   "; this copy runs without saving (its progress is not kept)");
+    } else {
+      Log::warning("prefs: cannot lock " + quoted(*file_) + " (" + errnoText(errno) + ")");
+    }
+    return;
+  }
+  lock_ = std::move(fd);
+  // Only the lock holder saves, so what an interrupted save left behind is nobody's now.
+  for (const char* leftover : {".tmp", ".bak.tmp"}) {
+    const fs::path p = withSuffix(*file_, leftover);
+    if (::unlink(p.c_str()) == 0)
+      Log::debug("prefs: removed an unfinished save (" + p.string() + ")");
+  }
+}
+
 bool Prefs::load() {
   if (!file_) return true;
   try {
+    lockOnce();
     const fs::path& file = *file_;
     const fs::path backup = withSuffix(file, ".bak");
     known_.reset();
 
     ReadResult primary = readStoreSafely(file);
     if (primary.kind == ReadResult::Kind::Ok) {
+      applyLimits(primary.values, primary.skipped);
       if (!primary.skipped.empty()) keepSkipped(file, primary);
       values_ = std::move(primary.values);
       known_ = primary.id;
@@ -417,7 +412,8 @@ bool Prefs::load() {
     if (primary.kind == ReadResult::Kind::Unreadable) {
       story = quoted(file) + " cannot be read (" + primary.reason + ")";
       if (primary.notAFile) {
-        story += "; it is left alone";
+        story += "; it is left alone and this run does not save";
+        if (savingOff_.empty()) savingOff_ = "something other than a file is at " + quoted(file);
       } else if (auto aside = keepAside(file, primary.bytes, /*move=*/true)) {
         story += "; it is kept as " + quoted(*aside);
       } else {
@@ -427,6 +423,7 @@ bool Prefs::load() {
 
     ReadResult bak = readStoreSafely(backup);
     if (bak.kind == ReadResult::Kind::Ok) {
+      applyLimits(bak.values, bak.skipped);
       if (!bak.skipped.empty()) keepSkipped(backup, bak);
       values_ = std::move(bak.values);
       dirty_ = true; // writes the main file again at the next save point
@@ -434,7 +431,6 @@ bool Prefs::load() {
                    "; the store is restored from the backup " + quoted(backup));
       return true;
     }
-
     values_.clear();
     dirty_ = false;
     if (bak.kind == ReadResult::Kind::Unreadable) {
@@ -467,6 +463,8 @@ bool Prefs::save() {
     dirty_ = false;
     return true;
   }
+  lockOnce();
+  if (!savingOff_.empty()) return true; // logged once, when it was found
   try {
     const fs::path& file = *file_;
     const fs::path folder = folderOf(file);
@@ -487,8 +485,10 @@ bool Prefs::save() {
     struct stat st {};
     const bool exists = ::stat(file.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return fail("cannot inspect it: " + errnoText(errno));
+    // A save keeps the file's permission bits (a file made read-only stays so).
+    const unsigned mode = exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644;
     if (exists) {
-      bool good = S_ISREG(st.st_mode) && known_ && *known_ == idOf(st);
+      bool good = S_ISREG(st.st_mode) && known_ && *known_ == fileIdOf(st);
       if (!good) {
         ReadResult current = readStoreSafely(file);
         if (current.kind == ReadResult::Kind::Ok) {
@@ -515,8 +515,9 @@ bool Prefs::save() {
         std::string failure;
         if (!linked) {
           ReadResult copy = readStoreSafely(file);
-          failure = copy.kind == ReadResult::Kind::Ok ? writeFile(backupTemp, copy.bytes, false)
-                                                      : "cannot read the current file to copy it";
+          failure = copy.kind == ReadResult::Kind::Ok
+                        ? writeWholeFile(backupTemp, copy.bytes, false, mode)
+                        : "cannot read the current file to copy it";
         }
         if (failure.empty() && ::rename(backupTemp.c_str(), backup.c_str()) != 0) {
           failure = "cannot rename " + quoted(backupTemp) + ": " + errnoText(errno);
@@ -529,7 +530,7 @@ bool Prefs::save() {
     }
 
     FileId written;
-    if (std::string failure = writeFile(temp, serialise(values_), false, &written);
+    if (std::string failure = writeWholeFile(temp, serialise(values_), false, mode, &written);
         !failure.empty()) {
       return fail(failure);
     }
@@ -538,7 +539,7 @@ bool Prefs::save() {
       ::unlink(temp.c_str());
       return fail("cannot rename " + quoted(temp) + " over it: " + errnoText(err));
     }
-    syncFolder(folder);
+    syncFolder(folder, "prefs");
     known_ = written;
     dirty_ = false;
     return true;
@@ -548,13 +549,59 @@ bool Prefs::save() {
   }
 }
 
-fs::path Prefs::defaultPath() {
+fs::path Prefs::formerPath() {
   // Relative values are ignored, as the XDG rules ask.
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "gallop" / "prefs.json";
   const char* home = std::getenv("HOME");
   if (home && *home) return fs::path(home) / ".local" / "share" / "gallop" / "prefs.json";
   return fs::path(".") / "gallop-prefs.json";
+}
+
+bool Prefs::moveStore(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (from.empty() || to.empty() || fs::equivalent(from, to, ec)) return true;
+  if (!fs::is_regular_file(fs::symlink_status(from, ec))) return true; // nothing to move
+  if (fs::exists(fs::symlink_status(to, ec))) {
+    Log::info("prefs: a store is already at " + quoted(to) + "; the one at " + quoted(from) +
+              " is left as it is");
+    return true;
+  }
+  try {
+    fs::create_directories(folderOf(to), ec);
+    if (ec) {
+      Log::error("prefs: cannot move the store to " + quoted(to) +
+                 ": cannot create its folder: " + ec.message());
+      return false;
+    }
+    // The backup first: the main file arriving at `to` marks the move as done, so a move
+    // cut short is simply made again at the next start.
+    std::vector<fs::path> moved;
+    for (const char* suffix : {".bak", ""}) {
+      const fs::path src = withSuffix(from, suffix);
+      FileRead read = readWholeFile(src, MaxFileBytes * 16);
+      if (read.status == FileRead::Status::Missing) continue;
+      if (read.status != FileRead::Status::Ok) {
+        if (*suffix) continue; // a backup that is not a plain file stays where it is
+        Log::error("prefs: cannot move the store from " + quoted(src) + ": " + read.reason);
+        return false;
+      }
+      if (std::string failure = replaceWholeFile(withSuffix(to, suffix), read.bytes, read.mode);
+          !failure.empty()) {
+        Log::error("prefs: cannot move the store from " + quoted(src) + ": " + failure);
+        return false;
+      }
+      moved.push_back(src);
+    }
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+      ::unlink(it->c_str());
+    syncFolder(folderOf(from), "prefs");
+    Log::info("prefs: moved the store from " + quoted(from) + " to " + quoted(to));
+    return true;
+  } catch (const std::exception& e) {
+    Log::error(std::string("prefs: moving the store failed: ") + e.what());
+    return false;
+  }
 }
 
 } // namespace gallop

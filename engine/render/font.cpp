@@ -1,6 +1,7 @@
 #include "engine/render/font.h"
 
 #include "engine/core/log.h"
+#include "engine/render/font_finder.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -97,25 +98,11 @@ Font::~Font() {
   if (ttfStarted_) TTF_Quit();
 }
 
-std::string Font::locate(const std::string& overridePath, bool bold) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  auto exists = [&](const std::string& p) { return !p.empty() && fs::is_regular_file(p, ec); };
-  if (!overridePath.empty()) return exists(overridePath) ? overridePath : std::string();
-  if (const char* env = std::getenv("GALLOP_FONT"); env && *env)
-    return exists(env) ? std::string(env) : std::string();
-  const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-  const char* dirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/",
-                        "/usr/share/fonts/dejavu/",          "/usr/share/fonts/dejavu-sans-fonts/",
-                        "/usr/local/share/fonts/",           "/usr/share/fonts/truetype/",
-                        "/opt/homebrew/share/fonts/",        "/Library/Fonts/"};
-  for (const char* d : dirs)
-    if (std::string p = std::string(d) + file; exists(p)) return p;
-  if (const char* home = std::getenv("HOME")) {
-    for (const char* d : {"/.local/share/fonts/", "/.fonts/"})
-      if (std::string p = std::string(home) + d + file; exists(p)) return p;
-  }
-  return {};
+std::vector<std::string> Font::overrides(const std::string& overridePath) {
+  std::vector<std::string> out;
+  if (!overridePath.empty()) out.push_back(overridePath);
+  if (const char* env = std::getenv("GALLOP_FONT"); env && *env) out.emplace_back(env);
+  return out;
 }
 
 bool Font::open(const std::string& overridePath, std::string& message) {
@@ -126,26 +113,37 @@ bool Font::open(const std::string& overridePath, std::string& message) {
     }
     ttfStarted_ = true;
   }
-  std::string regularPath = locate(overridePath, false);
-  std::string boldPath = locate(overridePath, true);
-  if (regularPath.empty()) {
-    const char* env = std::getenv("GALLOP_FONT");
-    if (!overridePath.empty())
-      message = "text is off: the font file '" + overridePath + "' does not exist";
-    else if (env && *env)
-      message = std::string("text is off: GALLOP_FONT names '") + env + "', which does not exist";
-    else
-      message = "text is off: DejaVu Sans was not found (install fonts-dejavu-core, or set "
-                "GALLOP_FONT to a .ttf file)";
-    return false;
+  // An override that cannot serve is said once and passed over: text never goes off for a
+  // bad settings value while the system has a font.
+  for (const std::string& path : overrides(overridePath)) {
+    const std::string origin = path == overridePath ? "the font in the settings" : "GALLOP_FONT";
+    std::string problem = fontFileProblem(path);
+    if (problem.empty()) {
+      regular_ = TTF_OpenFont(path.c_str(), 24);
+      if (regular_) {
+        path_ = path;
+        break;
+      }
+      problem = std::string("it is not a font the font library can open: ") + TTF_GetError();
+    }
+    Log::warning("font: " + origin + " '" + path + "' cannot be used (" + problem +
+                 "); using the system font");
   }
-  regular_ = TTF_OpenFont(regularPath.c_str(), 24);
   if (!regular_) {
-    message = "text is off: cannot open the font '" + regularPath + "': " + TTF_GetError();
-    return false;
+    const std::string regularPath = findSystemFont(false);
+    if (!regularPath.empty()) regular_ = TTF_OpenFont(regularPath.c_str(), 24);
+    if (!regular_) {
+      message = regularPath.empty()
+                    ? "text is off: no font was found (install fonts-dejavu-core, or name a .ttf "
+                      "file under \"font\" in the settings)"
+                    : "text is off: cannot open the system font '" + regularPath +
+                          "': " + TTF_GetError() + " (install fonts-dejavu-core)";
+      return false;
+    }
+    path_ = regularPath;
+    const std::string boldPath = findSystemFont(true);
+    if (!boldPath.empty() && boldPath != regularPath) bold_ = TTF_OpenFont(boldPath.c_str(), 24);
   }
-  path_ = regularPath;
-  if (!boldPath.empty() && boldPath != regularPath) bold_ = TTF_OpenFont(boldPath.c_str(), 24);
   for (TTF_Font* f : {regular_, bold_})
     if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   return true;

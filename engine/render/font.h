@@ -1,7 +1,7 @@
 #pragma once
 // Font: the UI's typeface through SDL2_ttf, with glyphs rasterised on first use into the
 // UI atlas at the exact pixel size asked for. The regular and bold faces of DejaVu Sans
-// are found at run time (override path, then $GALLOP_FONT, then the usual font folders).
+// are found at run time (override path, then $GALLOP_FONT, then fontconfig).
 //
 // UiAtlas: the single-channel texture image that holds the procedural sprites (a fixed
 // band at the top) and the glyphs (packed in shelves below), with the rows that changed.
@@ -62,8 +62,9 @@ public:
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  // Opens the faces. Returns false with a one-line message when no font file can be
-  // opened; the UI then draws without text.
+  // Opens the faces: the override when it is a usable font (else one log line says why and
+  // the system font serves), then the system font found through fontconfig. Returns false
+  // with a one-line message when no font at all can be opened; the UI then draws no text.
   bool open(const std::string& overridePath, std::string& message);
   // True when a face is open (text can be drawn).
   bool ready() const { return regular_ != nullptr; }
@@ -82,9 +83,8 @@ public:
   // Call once per frame before drawing: recycles the atlas if it filled up last frame.
   void beginFrame(UiAtlas& atlas);
 
-  // Where a face would be found: the override, $GALLOP_FONT, then DejaVu Sans in the usual
-  // folders. "" when there is none.
-  static std::string locate(const std::string& overridePath, bool bold);
+  // The font files tried before the system font: the settings' override, then $GALLOP_FONT.
+  static std::vector<std::string> overrides(const std::string& overridePath);
 
 private:
   TTF_Font* face(bool bold) const { return bold && bold_ ? bold_ : regular_; }

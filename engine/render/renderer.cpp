@@ -246,6 +246,13 @@ float maxScale(const Mat4& m) {
   return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
+// Where an object is drawn: between its last two steps, as far as the clock says the picture
+// lies past the latest one, so motion stays smooth on displays faster than the game's step.
+Mat4 drawnMatrix(const World& e, const SceneObject& o) {
+  return o.interpolatedWorldMatrix(e.time.interpolation);
+}
+Vec3 drawnPosition(const World& e, const SceneObject& o) { return Vec3(drawnMatrix(e, o)[3]); }
+
 } // namespace
 
 struct Renderer::Impl {
@@ -498,10 +505,10 @@ void Renderer::Impl::drawSky(const Environment& env, const Mat4* inverse, const 
 }
 
 void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, int w, int h) {
-  const Mat4 view = cam.view();
+  const Mat4 view = cam.view(e.time.interpolation);
   const Mat4 proj = cam.projection(w, h);
   const Mat4 viewProj = proj * view;
-  const Vec3 camPos = cam.object().position();
+  const Vec3 camPos = drawnPosition(e, cam.object());
   std::array<Plane, 6> planes;
   frustumPlanes(viewProj, planes);
   const float seconds = static_cast<float>(e.time.time);
@@ -532,7 +539,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
   glBindVertexArray(modelVao);
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
-    const Mat4 objectMatrix = r.object().worldMatrix();
+    const Mat4 objectMatrix = drawnMatrix(e, r.object());
     if (it.horse) {
       // A sphere around the horse, its rider and the marker above them.
       const Vec3 centre = Vec3(objectMatrix * Vec4(0, 2.0f, 0, 1));
@@ -642,9 +649,10 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
 void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& cam,
                                     const Mat4& viewProj) {
   sprites.clear();
-  const Vec3 camPos = cam.object().position();
-  const Vec3 right = cam.object().right();
-  const Vec3 up = cam.object().up();
+  const Mat4 camMatrix = drawnMatrix(e, cam.object());
+  const Vec3 camPos(camMatrix[3]);
+  const Vec3 right = glm::normalize(Vec3(camMatrix[0]));
+  const Vec3 up = glm::normalize(Vec3(camMatrix[1]));
   const float seconds = static_cast<float>(e.time.time);
   auto quad = [&](const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color, float soft) {
     SpriteVertexData v{};
@@ -664,10 +672,11 @@ void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& ca
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
     if (!r.castShadow || !(r.shadowRadius > 0.0f)) continue;
-    const Vec3 pos = r.object().position();
+    const Mat4 m = drawnMatrix(e, r.object());
+    const Vec3 pos(m[3]);
     const float height = std::max(0.0f, pos.y);
     const float fade = std::clamp(1.0f - height / 9.0f, 0.25f, 1.0f);
-    Vec3 fwd = r.object().forward();
+    Vec3 fwd(m * Vec4(LocalForward, 0.0f));
     fwd.y = 0.0f;
     fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
     const Vec3 side{fwd.z, 0.0f, -fwd.x};
@@ -688,7 +697,7 @@ void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& ca
   // camera high above.
   for (const Item& it : items) {
     if (!it.horse || !it.renderer->marked) continue;
-    const Vec3 pos = it.renderer->object().position();
+    const Vec3 pos = drawnPosition(e, it.renderer->object());
     const float pulse = 1.0f + 0.06f * std::sin(seconds * 4.0f);
     const float radius = 2.3f * pulse;
     quad({pos.x, 0.04f, pos.z}, Vec3(radius, 0, 0), Vec3(0, 0, radius),

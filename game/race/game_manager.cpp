@@ -121,7 +121,7 @@ void GameManager::Button_Restart() {
 void GameManager::Button_Home() {
   Prefs& prefs = engine().prefs();
   prefs.setInt(keys::MainMenu, 1);
-  prefs.save();
+  (void)prefs.save(); // a failed save is logged and stays pending for the next one
   engine().scenes.load("MainMenu");
 }
 

@@ -1,5 +1,7 @@
 #include "game/state/keys.h"
 
+#include "engine/prefs/prefs.h"
+
 namespace gallop::game::keys {
 
 std::string playerName(int slot) { return "player" + std::to_string(slot) + "name"; }
@@ -14,6 +16,13 @@ std::string playerNameDefault(std::string_view name) {
   std::string k = "player ";
   k.append(name);
   return k;
+}
+
+void limitStoredValues(Prefs& prefs) {
+  for (std::string_view key : {Sand, Mountain, Snow})
+    prefs.limitInt(std::string(key), BestMin, BestMax, BestDefault);
+  for (int slot = 0; slot < 6; ++slot)
+    prefs.limitString(playerName(slot), NameMaxChars);
 }
 
 std::string_view bestPositionKey(int buildIndex) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace gallop {
+class Prefs;
+}
+
 namespace gallop::game::keys {
 
 inline constexpr std::string_view Sound = "sound";     // int: 1 sound effects on; default 0
@@ -20,6 +24,10 @@ inline constexpr std::string_view MainMenu = "mainmenu"; // int: 1 once a race w
 inline constexpr std::string_view Countdown =
     "countdown"; // int: 1 a countdown opens each race and each resume; default 1
 
+inline constexpr int BestMin = 0;       // "no best yet"
+inline constexpr int BestMax = 6;       // last of six places
+inline constexpr int NameMaxChars = 16; // the name fields' limit, in characters
+
 inline constexpr int SoundDefault = 0;
 inline constexpr int MusicDefault = 0;
 inline constexpr int BestDefault = 0;
@@ -33,6 +41,10 @@ std::string playerName(std::string_view name);
 // "player " + slot: the default name of horse slot 0 to 5.
 std::string playerNameDefault(int slot);
 std::string playerNameDefault(std::string_view name);
+
+// Tells the store the ranges its values must keep on load: best positions 0 to 6 (others
+// read as 0), names of at most NameMaxChars characters (longer ones are cut).
+void limitStoredValues(Prefs& prefs);
 
 // The best-position key of a track by build index (2 "sand", 3 "mountain", 4 "snow"),
 // or an empty view for any other index.

@@ -152,7 +152,7 @@ TEST(Registration, BothRulesAcrossASceneReload) {
     s.create("L1").add<Latest>();
     s.create("L2").add<Latest>();
   });
-  e.scenes.loadNow(0);
+  ASSERT_TRUE(e.scenes.loadNow(0));
   e.step(Dt);
   ASSERT_NE(Keeper::Instance.get(), nullptr);
   EXPECT_EQ(Keeper::Instance->object().name(), "K1");
@@ -220,7 +220,7 @@ TEST(Scenes, AsyncLoadHoldsAtExactlyPointNineUntilActivationAllowed) {
   Engine e;
   e.scenes.add(0, "menu", [](Scene& s) { s.create("MenuThing"); });
   e.scenes.add(2, "sand", [](Scene& s) { s.create("SandThing"); });
-  e.scenes.loadNow(0);
+  ASSERT_TRUE(e.scenes.loadNow(0));
   auto load = e.scenes.loadAsync("sand");
   ASSERT_TRUE(load);
   load->allowSceneActivation = false;
@@ -246,7 +246,7 @@ TEST(Scenes, UnknownSceneIsLoggedAndCurrentStays) {
   Engine e;
   LogCapture logs;
   e.scenes.add(1, "MainMenu", [](Scene& s) { s.create("X"); });
-  e.scenes.loadNow(1);
+  ASSERT_TRUE(e.scenes.loadNow(1));
   EXPECT_FALSE(e.scenes.load("nowhere"));
   EXPECT_FALSE(e.scenes.load(42));
   EXPECT_EQ(e.scenes.loadAsync("nowhere"), nullptr);
@@ -259,7 +259,7 @@ TEST(Scenes, SurvivorsMoveToThePersistentScene) {
   Engine e;
   e.scenes.add(0, "a", [](Scene& s) { s.create("Keep"); });
   e.scenes.add(1, "b", [](Scene&) {});
-  e.scenes.loadNow(0);
+  ASSERT_TRUE(e.scenes.loadNow(0));
   e.scenes.keepAcrossLoads(*e.find("Keep"));
   e.scenes.load(1);
   e.step(Dt);

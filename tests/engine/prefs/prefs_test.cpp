@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -153,8 +154,9 @@ TEST_F(PrefsFile, RoundTripThroughAFolderThatDoesNotExistYet) {
   EXPECT_EQ(doc["format"], 1);
   EXPECT_EQ(doc["ints"]["min"], INT_MIN);
   EXPECT_EQ(doc["strings"]["empty"], "");
-  EXPECT_EQ(listing(file.parent_path()), std::vector<std::string>{"prefs.json"})
-      << "no temporary or backup file after the first save";
+  EXPECT_EQ(listing(file.parent_path()),
+            (std::vector<std::string>{"prefs.json", "prefs.json.lock"}))
+      << "no temporary or backup file after the first save, only the lock";
 }
 
 TEST_F(PrefsFile, PreviousFileBecomesTheBackupAndServesWhenTheFileIsBroken) {
@@ -243,7 +245,8 @@ TEST_F(PrefsFile, SettingAsideNeverReplacesAnEarlierCorruptFile) {
 TEST_F(PrefsFile, BadValuesAreSkippedAndTheOriginalIsKept) {
   const std::string bytes = R"({"format": 1,
     "ints": {"sand": 2, "frac": 1.5, "nul": null, "obj": {"a": 1}, "text": "3",
-             "big": 4294967296, "low": -2147483649, "flag": true},
+             "big": 4294967296, "low": -2147483649, "flag": true,
+             "huge": 99999999999999999999},
     "strings": {"player0name": "Ada", "num": 5, "list": ["a"], "sand": "dup"},
     "future": {"whatever": 1}})";
   writeBytes(file_, bytes);
@@ -257,6 +260,8 @@ TEST_F(PrefsFile, BadValuesAreSkippedAndTheOriginalIsKept) {
                           "\"flag\"", "\"num\"", "\"list\"", "strings \"sand\""}) {
     EXPECT_TRUE(log.contains(key)) << key << " is named in the warning";
   }
+  EXPECT_TRUE(log.contains("\"huge\" (outside the 32-bit range)"))
+      << "a whole number past 64 bits is not called fractional";
   EXPECT_EQ(readBytes(file_), bytes) << "loading never rewrites the file";
   EXPECT_EQ(readBytes(aside(file_, 1)), bytes);
 
@@ -297,14 +302,27 @@ TEST_F(PrefsFile, FailuresAreReportedAndNothingIsLost) {
     EXPECT_EQ(readBytes(dir_ / "blocker"), "keep me");
   }
   {
-    // A folder sits at the file's path: it is neither moved nor replaced.
+    // A folder sits at the file's path: it is neither moved nor replaced, and the run does
+    // not save (it says so at load).
     fs::create_directories(file_ / "inside");
     Prefs p(file_);
     EXPECT_FALSE(p.load());
+    EXPECT_FALSE(p.saving());
     p.setInt("sand", 1);
-    EXPECT_FALSE(p.save());
+    EXPECT_TRUE(p.save());
     EXPECT_TRUE(fs::is_directory(file_ / "inside"));
     EXPECT_FALSE(fs::exists(aside(file_, 1)));
+    EXPECT_TRUE(log.contains("this run does not save"));
+  }
+  {
+    // Something in the way of the save itself (not there at load).
+    fs::path other = dir_ / "other.json";
+    Prefs p(other);
+    EXPECT_TRUE(p.load());
+    fs::create_directories(other / "inside");
+    p.setInt("sand", 1);
+    EXPECT_FALSE(p.save());
+    EXPECT_TRUE(fs::is_directory(other / "inside"));
   }
   EXPECT_TRUE(log.contains("cannot save"));
 }
@@ -324,7 +342,7 @@ TEST_F(PrefsFile, StringsThatAreNotUtf8StillSave) {
   EXPECT_EQ(q.getInt("sand"), 2);
 }
 
-TEST(PrefsPath, DefaultLocationFollowsTheEnvironment) {
+TEST(PrefsPath, FormerLocationFollowsTheEnvironment) {
   auto saved = [](const char* name) -> std::optional<std::string> {
     const char* v = std::getenv(name);
     return v ? std::optional<std::string>(v) : std::nullopt;
@@ -355,7 +373,7 @@ TEST(PrefsPath, DefaultLocationFollowsTheEnvironment) {
   for (const auto& c : cases) {
     set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
-    EXPECT_EQ(Prefs::defaultPath(), fs::path(c.want))
+    EXPECT_EQ(Prefs::formerPath(), fs::path(c.want))
         << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)")
         << " HOME=" << (c.home ? c.home : "(unset)");
   }
@@ -429,5 +447,164 @@ TEST_F(PrefsFile, KilledMidSaveLeavesAWholeStore) {
       EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
     }
     last = now;
+  }
+}
+
+// A store at the place earlier versions used moves to the new place once, byte for byte.
+TEST_F(PrefsFile, AStoreAtTheFormerPlaceMovesOverOnceLosingNothing) {
+  const fs::path old = dir_ / "old" / "prefs.json";
+  fs::create_directories(old.parent_path());
+  const std::string main = "{\"format\": 1, \"ints\": {\"sand\": 2}, \"strings\": {}}\n";
+  const std::string bak = "{\"format\": 1, \"ints\": {\"sand\": 4}, \"strings\": {}}\n";
+  writeBytes(old, main);
+  writeBytes(backupOf(old), bak);
+  fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const fs::path now = dir_ / "new" / "folder" / "prefs.json";
+
+  ASSERT_TRUE(Prefs::moveStore(old, now));
+  EXPECT_EQ(readBytes(now), main);
+  EXPECT_EQ(readBytes(backupOf(now)), bak);
+  EXPECT_EQ(fs::status(now).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_FALSE(fs::exists(backupOf(old)));
+  Prefs p(now);
+  ASSERT_TRUE(p.load());
+  EXPECT_EQ(p.getInt("sand"), 2);
+
+  // Once only: a store at the new place is never replaced by one at the old place.
+  writeBytes(old, "{\"format\": 1, \"ints\": {\"sand\": 6}}");
+  ASSERT_TRUE(Prefs::moveStore(old, now));
+  EXPECT_EQ(readBytes(now), main);
+  EXPECT_TRUE(fs::exists(old)) << "the other store is left where it is";
+  EXPECT_TRUE(Prefs::moveStore(dir_ / "nothing-here.json", dir_ / "elsewhere.json"));
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere.json"));
+}
+
+TEST_F(PrefsFile, ValuesOutsideTheirLimitsAreBroughtInOnLoadAndKept) {
+  const std::string sixteen = "abcdefghijklmnoé"; // 16 characters, the last two bytes long
+  writeBytes(file_, R"({"format": 1, "ints": {"sand": -3, "snow": 7, "mountain": 2},
+      "strings": {"player0name": ")" +
+                        sixteen + R"(xyz", "player1name": ")" + sixteen + R"("}})");
+  const std::string bytes = readBytes(file_);
+  LogCapture log;
+  Prefs p(file_);
+  for (const char* key : {"sand", "mountain", "snow"})
+    p.limitInt(key, 0, 6, 0);
+  p.limitString("player0name", 16);
+  p.limitString("player1name", 16);
+  // A cut never splits a character: 15 letters and a two-byte one are cut before the second.
+  p.limitString("player2name", 16);
+  ASSERT_TRUE(p.load());
+  EXPECT_EQ(p.getInt("sand", -1), 0);
+  EXPECT_EQ(p.getInt("snow", -1), 0);
+  EXPECT_EQ(p.getInt("mountain"), 2);
+  EXPECT_EQ(p.getString("player0name"), sixteen);
+  EXPECT_EQ(p.getString("player1name"), sixteen) << "a name at the limit is kept whole";
+  EXPECT_TRUE(log.contains("\"sand\" (-3 is outside 0 to 6"));
+  EXPECT_TRUE(log.contains("\"player0name\" (longer than 16"));
+  EXPECT_EQ(readBytes(aside(file_, 1)), bytes) << "the original values are kept aside";
+}
+
+TEST_F(PrefsFile, ASaveKeepsTheModeAndALoadClearsAnUnfinishedSave) {
+  {
+    Prefs p(file_);
+    p.setInt("sand", 1);
+    ASSERT_TRUE(p.save());
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    p.setInt("sand", 2);
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+
+  writeBytes(fs::path(file_.string() + ".tmp"), "{\"format\": 1, \"ints\": {\"sand\": 9}}");
+  writeBytes(fs::path(file_.string() + ".bak.tmp"), "half");
+  Prefs q(file_);
+  ASSERT_TRUE(q.load());
+  EXPECT_EQ(q.getInt("sand"), 2);
+  EXPECT_FALSE(fs::exists(file_.string() + ".tmp"));
+  EXPECT_FALSE(fs::exists(file_.string() + ".bak.tmp"));
+}
+
+TEST_F(PrefsFile, ANamedPipeAtThePathIsLeftAloneWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+  LogCapture log;
+  Prefs p(file_);
+  EXPECT_FALSE(p.load()); // would hang for ever if the pipe were opened for a plain read
+  EXPECT_FALSE(p.saving());
+  p.setInt("sand", 1);
+  EXPECT_TRUE(p.save());
+  EXPECT_TRUE(fs::is_fifo(file_));
+  EXPECT_TRUE(log.contains("named pipe"));
+}
+
+// Two copies of the game on one store: the second reads it but never saves over it.
+TEST_F(PrefsFile, ASecondCopyOnTheSameStoreRunsWithoutSaving) {
+  {
+    Prefs seed(file_);
+    seed.setInt("sand", 3);
+    ASSERT_TRUE(seed.save());
+  }
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The first copy: holds the store until told to finish, then saves its own progress.
+    Log::setStderr(false);
+    Prefs first(file_);
+    if (!first.load() || !first.saving()) ::_exit(2);
+    char c = 1;
+    if (::write(ready[1], &c, 1) != 1) ::_exit(3);
+    if (::read(done[0], &c, 1) != 1) ::_exit(4);
+    first.setInt("sand", 1);
+    ::_exit(first.save() ? 0 : 5);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  {
+    LogCapture log;
+    Prefs second(file_);
+    ASSERT_TRUE(second.load());
+    EXPECT_EQ(second.getInt("sand"), 3) << "the second copy still shows the progress";
+    EXPECT_FALSE(second.saving());
+    EXPECT_TRUE(log.contains("another copy of the game"));
+    second.setInt("sand", 2);
+    second.setString("player0name", "Bo");
+    EXPECT_TRUE(second.save());
+  }
+  ASSERT_EQ(::write(done[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]})
+    ::close(fd);
+
+  Prefs after(file_);
+  ASSERT_TRUE(after.load());
+  EXPECT_TRUE(after.saving()) << "the lock goes with the copy that held it";
+  EXPECT_EQ(after.getInt("sand"), 1);
+  EXPECT_FALSE(after.has("player0name"));
+}
+
+// The parser on bytes: whatever the bytes, it answers without throwing.
+TEST(PrefsParse, AnswersForAnyBytes) {
+  struct Case {
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"{\"format\": 1, \"ints\": {\"sand\": 2}}", true},
+      {"{\"format\": 1, \"strings\": {\"n\": \"a\\u0000b\"}}", true},
+      {std::string(100000, '['), false},
+      {"\xEF\xBB\xBF{\"format\": 1}", true},
+      {"{\"format\": 1, \"ints\": {\"a\": 1e999}}", false},
+      {"{\"format\": 1}garbage", false},
+  };
+  for (const auto& c : cases) {
+    Prefs::Parsed r = Prefs::parse(c.bytes);
+    EXPECT_EQ(r.ok, c.ok) << c.bytes.substr(0, 40) << ": " << r.reason;
   }
 }

@@ -73,15 +73,5 @@ TEST_F(TextLayout, BreaksAtNewlinesAndBetweenWords) {
   EXPECT_EQ(lines("a\n", 100), (V{"a", ""}));
 }
 
-TEST(FontFiles, AMissingOverrideSaysWhichFile) {
-  Font font;
-  std::string message;
-  EXPECT_FALSE(font.open("/no/such/font.ttf", message));
-  EXPECT_NE(message.find("/no/such/font.ttf"), std::string::npos);
-  EXPECT_FALSE(font.ready());
-  UiAtlas atlas;
-  EXPECT_EQ(font.glyph('A', 20, false, atlas), nullptr) << "no font draws no glyphs";
-}
-
 } // namespace
 } // namespace gallop::render

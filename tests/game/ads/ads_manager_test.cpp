@@ -79,7 +79,7 @@ protected:
     AdsManager::settings = AdSettings{};
     e.scenes.add(0, "first", [](Scene&) {});
     e.scenes.add(1, "second", [](Scene&) {});
-    e.scenes.loadNow(0);
+    EXPECT_TRUE(e.scenes.loadNow(0));
   }
   OfflineAdService& use(OfflineAdService::Options o = {}) {
     e.setAds(std::make_unique<OfflineAdService>(std::move(o)));
