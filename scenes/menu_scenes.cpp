@@ -1,8 +1,8 @@
 #include "scenes/menu_scenes.h"
 
+#include "art/clips.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/synth.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
@@ -459,7 +459,7 @@ void musicHolder(Scene& scene) {
   auto& gm = holder.add<game::GameMusic>();
   SceneObject& music = holder.addChild("Music");
   auto& source = music.add<AudioSource>();
-  source.clip = synthClip("music_menu");
+  source.clip = art::synthClip("music_menu");
   source.loop = true;
   source.volume = 0.45f;
   music.setActive(false);

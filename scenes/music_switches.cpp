@@ -1,7 +1,7 @@
 #include "scenes/music_switches.h"
 
+#include "art/clips.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/synth.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
@@ -48,7 +48,7 @@ void addRaceMusic(Scene& scene) {
   // silent), and the manager's own switch can pause it during the race.
   SceneObject& music = scene.create("RaceMusic");
   auto& source = music.add<AudioSource>();
-  source.clip = synthClip("music_race");
+  source.clip = art::synthClip("music_race");
   source.loop = true;
   source.volume = 0.45f;
   source.playOnEnable = false;

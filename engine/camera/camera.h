@@ -4,7 +4,7 @@
 // The scene's axes are left-handed: an object facing +z has +x on its right (see
 // lookRotation). The view therefore maps the camera's right axis to screen right, which
 // makes view() a reflection, unlike a plain glm::lookAt (that one would show the world
-// mirrored: a horse stepping to its left would move right on the screen). A reflection
+// mirrored: a character stepping to its left would move right on the screen). A reflection
 // reverses triangle winding: faces wound counter-clockwise seen from outside in world space
 // wind clockwise on screen (ReversesWinding).
 
