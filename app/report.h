@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 namespace gallop {
 class Engine;
 }
@@ -13,10 +16,11 @@ class Engine;
 namespace gallop::app {
 
 struct RunInfo {
-  long frames = 0;        // frames run
-  bool hasRender = false; // a window host ran (render figures below apply)
-  RenderStats render;     // frame times and first-frame time from the window host
-  int races = 0;          // races the player's horse finished in the run
+  long frames = 0;                // frames run
+  bool hasRender = false;         // a window host ran (render figures below apply)
+  RenderStats render;             // frame times and first-frame time from the window host
+  std::vector<std::string> loads; // the scenes loaded in the run, in order (the first too)
+  int races = 0;                  // races the player's horse finished in the run
 };
 
 // Resets this process's peak resident memory, so the figure below leaves out what the

@@ -17,9 +17,10 @@ bool RaceLoop::press(const char* name) {
 
 void RaceLoop::lateUpdate() {
   Engine& e = engine();
+  // No race in this scene: on the menu after MENU, the menu pilot starts the next one.
   Movement* horse = Movement::Instance.get();
-  if (horse) {
-    if (track_.empty()) track_ = e.scenes.activeName();
+  if (!horse) return;
+  {
     const bool finished = horse->OnDisplay || horse->move == Movement::Finished;
     SceneObject* fail = finished ? nullptr : e.find("PanelFail");
     if (!finished && !(fail && fail->activeInHierarchy())) {
@@ -53,15 +54,7 @@ void RaceLoop::lateUpdate() {
       wait_ = 0; // try again next step
     else
       wait_ = -1; // pressed for this race
-    return;
   }
-  // No race in this scene: back on the menu after MENU, start the same track again.
-  if (target <= 0 || races_ >= target || track_.empty()) return;
-  if (e.scenes.activeName() == track_) return; // the track is still being built
-  if (wait_ <= -1) wait_ = menuWaitSteps;
-  if (wait_-- > 0) return;
-  wait_ = menuWaitSteps;
-  e.scenes.load(track_);
 }
 
 } // namespace gallop::game

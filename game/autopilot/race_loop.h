@@ -1,14 +1,13 @@
 #pragma once
 // RaceLoop: counts the races the player's horse finishes in one run and, with a target, keeps
 // racing until that many are done: after each finish it waits for the results board, then
-// presses RACE AGAIN, or MENU after every tenth race (and the menu starts the same track
-// again), so one process goes through restarts and scene loads; a lost race is retried and not
-// counted. At the target it quits.
+// presses RACE AGAIN, or MENU after every tenth race (where the menu pilot starts the next
+// one through the menu), so one process goes through restarts and scene loads; a lost race is
+// retried and not counted. At the target it quits.
 
 #include "engine/core/component.h"
 
 #include <functional>
-#include <string>
 
 namespace gallop::game {
 
