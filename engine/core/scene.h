@@ -82,7 +82,7 @@ public:
   // The list is kept until a component is added to or removed from the scene, so a steady
   // scene asks no type questions per frame. A change makes the next call rebuild it in
   // place: finish with the list before calling anything that may add or remove components.
-  template <class T> const std::vector<T*>& componentsOfType() {
+  template <class T> const std::vector<T*>& componentsOfType() const {
     const size_t slot = componentTypeSlot<T>();
     if (slot >= typeCaches_.size()) typeCaches_.resize(slot + 1);
     auto& base = typeCaches_[slot];
@@ -152,7 +152,7 @@ private:
   std::vector<SceneObject*> destroyQueue_;
   std::vector<SceneObject*> queued_; // scratch for flushDestroyed, kept to avoid allocating
   std::vector<SceneObject*> batch_;  // scratch for flushDestroyed
-  std::vector<std::unique_ptr<TypeCacheBase>> typeCaches_; // by componentTypeSlot
+  mutable std::vector<std::unique_ptr<TypeCacheBase>> typeCaches_; // by componentTypeSlot
   long componentsVersion_ = 0; // bumped whenever a component is added or removed
   long hierarchyVersion_ = 0;
   long orderVersion_ = -1;
