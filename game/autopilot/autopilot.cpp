@@ -104,14 +104,11 @@ void Autopilot::lateUpdate() {
     jumpProfile(pos, apex->position(), landing->position(), ProfileStep, profile_);
     bool now = jumpClears(pos, bodyBottom, halfLength, next.lo, next.hi);
     if (now) {
-      // Tomorrow's take-off point: one more frame of galloping.
+      // Tomorrow's take-off point: one more frame of galloping. The markers gallop with the
+      // horse, so the flight from there has the same shape, only further on.
       float stepLen = horse->speed * std::max(engine().time.deltaTime, 1.0f / 120.0f);
       Vec3 later = pos - Vec3(0, 0, stepLen);
-      jumpProfile(later, apex->position() - Vec3(0, 0, stepLen),
-                  landing->position() - Vec3(0, 0, stepLen), ProfileStep, laterProfile_);
-      std::swap(profile_, laterProfile_);
       bool laterToo = jumpClears(later, bodyBottom, halfLength, next.lo, next.hi);
-      std::swap(profile_, laterProfile_);
       // Take off in the middle of the window: wait while the obstacle is still far.
       float landLen = static_cast<float>(profile_.size()) * ProfileStep;
       float gap = pos.z - next.hi.z; // from the horse to the obstacle's near face
