@@ -1,8 +1,9 @@
 #include "app/run.h"
 
 #include "app/report.h"
+#include "art/clips.h"
+#include "art/icons.h"
 #include "engine/adservice/offline_ad_service.h"
-#include "engine/audio/synth.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
 #include "engine/host/data_folder.h"
@@ -70,7 +71,8 @@ bool writeReport(const Options& o, const nlohmann::json& report) {
 
 int run(const Options& o, Clock::time_point launch) {
   Engine engine;
-  prepareSynthClips(); // the game's sounds are made at start-up, not shipped
+  art::prepareSynthClips(); // the game's sounds are made at start-up, not shipped
+  art::addIcons();
 #ifdef __GLIBC__
   malloc_trim(0); // hand the synthesis's scratch buffers back to the system
 #endif
@@ -96,7 +98,9 @@ int run(const Options& o, Clock::time_point launch) {
   ads.showBannerOnStart = o.settings.showBannerOnStart;
   ads.moreGamesUrl = o.settings.moreGamesUrl;
   game::AdsManager::settings = ads;
-  engine.setAds(std::make_unique<OfflineAdService>(o.headless));
+  engine.setAds(std::make_unique<OfflineAdService>(
+      o.headless, std::vector<std::string>{"Try the SAND track!", "Try the MOUNTAIN track!",
+                                           "Try the SNOW track!"}));
 
   scenes::SceneConfig config;
   config.moreGamesUrl = o.settings.moreGamesUrl;

@@ -9,9 +9,9 @@
 //
 // Run: race_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+#include "art/clips.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/audio/audio_mixer.h"
-#include "engine/audio/synth.h"
 #include "engine/runtime/engine.h"
 #include "game/autopilot/autopilot.h"
 #include "game/race/movement.h"
@@ -128,7 +128,7 @@ BENCHMARK(BM_LoadSand)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  prepareSynthClips(); // the game makes its sounds once at start-up
+  art::prepareSynthClips(); // the game makes its sounds once at start-up
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

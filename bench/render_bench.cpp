@@ -2,6 +2,9 @@
 // the CPU side of a frame (posing six horses, laying out UI text), and what a scene load
 // costs (dressing a track, building the models).
 
+#include "art/horse_model.h"
+#include "art/obstacle_models.h"
+#include "art/track_scenery.h"
 #include "bench/alloc_counter.h"
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
@@ -9,10 +12,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/render/font.h"
 #include "engine/render/frame_capture.h"
-#include "engine/render/horse_model.h"
-#include "engine/render/models.h"
 #include "engine/render/renderer.h"
-#include "engine/render/track_scenery.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/ui_draw_list.h"
@@ -26,6 +26,9 @@ namespace {
 
 using namespace gallop;
 using namespace gallop::render;
+using namespace gallop::art;
+
+const TrackLayout Desert{250, 307, 730, 200, 180, 2 * 7919};
 
 // Six horses, each posed from an Animator mid cross-fade, per frame.
 void BM_PoseSixHorses(benchmark::State& state) {
@@ -48,24 +51,17 @@ BENCHMARK(BM_PoseSixHorses);
 
 // Dressing the desert track once at scene load.
 void BM_DressDesertTrack(benchmark::State& state) {
-  Environment env;
-  env.theme = "desert";
-  env.hasTrack = true;
-  env.laneMinX = 250;
-  env.laneMaxX = 307;
-  env.startZ = 730;
-  env.finishZ = 200;
-  env.runTargetZ = 180;
-  SceneryMesh mesh;
+  ModelMesh mesh;
   for (auto _ : state) {
-    buildTrackScenery(env, mesh);
+    buildTrackScenery(desertTheme(), Desert, mesh);
     benchmark::DoNotOptimize(mesh.vertices.data());
   }
   state.counters["triangles"] = static_cast<double>(mesh.vertices.size() / 3);
 }
 BENCHMARK(BM_DressDesertTrack)->Unit(benchmark::kMillisecond);
 
-// Every rigid model and all twelve horse looks, as the renderer builds them at start.
+// Every rigid model and all twelve horse looks (a race draws the ones it uses, built the
+// first time each is drawn).
 void BM_BuildModels(benchmark::State& state) {
   MeshBuilder m;
   std::array<MeshBuilder, HorsePartCount> parts;
@@ -111,14 +107,10 @@ void BM_RenderRaceFrame(benchmark::State& state) {
   }
   Engine e;
   auto scene = std::make_unique<Scene>("sand", 2);
-  Environment& env = scene->environment;
-  env.theme = "desert";
-  env.hasTrack = true;
-  env.laneMinX = 250;
-  env.laneMaxX = 307;
-  env.startZ = 730;
-  env.finishZ = 200;
-  env.runTargetZ = 180;
+  scene->environment = desertTheme().look;
+  auto& scenery = scene->create("Scenery").add<ModelRenderer>();
+  scenery.model = trackSceneryModel(desertTheme(), Desert);
+  scenery.castShadow = false;
   SceneObject* player = nullptr;
   for (int i = 0; i < 6; ++i) {
     SceneObject& h = scene->create("Horse");
@@ -128,8 +120,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     anim.clips = {{"horse_galloping", 0.6f, true}};
     anim.play("horse_galloping");
     auto& model = h.add<ModelRenderer>();
-    model.model = "horse";
-    model.variant = i;
+    model.model = horseModel(i, i == 3);
     model.marked = i == 3;
     if (i == 3) player = &h;
   }
@@ -142,7 +133,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     const bool booster = name == "booster";
     o.setPosition({265.0f + 14.0f * static_cast<float>(n % 3), booster ? 3.0f : 0.0f,
                    660.0f - 20.0f * static_cast<float>(n)});
-    o.add<ModelRenderer>().model = std::string(name);
+    o.add<ModelRenderer>().model = rigidModel(name);
     ++n;
   }
   SceneObject& cam = scene->create("Main Camera");

@@ -1,8 +1,8 @@
 #include "scenes/menu_scenes.h"
 
+#include "art/clips.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/synth.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
@@ -89,7 +89,7 @@ void buildMainMenu(Scene& scene, const SceneConfig&) {
   SceneObject& listener = scene.create("Listener");
   listener.add<AudioListener>();
   auto& music = listener.add<AudioSource>();
-  music.clip = synthClip("music_menu");
+  music.clip = art::synthClip("music_menu");
   music.loop = true;
   music.volume = 0.45f;
   listener.setActive(true);

@@ -186,9 +186,12 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
   }
   SceneObject& stats =
       panel(*card, "StatsBox", at({1, 0}, {-135, 310}, {210, 300}), pal::PanelLight, 16.0f);
-  label(stats, "TextDistance", at({0.5f, 0}, {0, 80}, {200, 110}), "", 28, pal::White,
+  label(stats, "TextDistance", at({0.5f, 0}, {0, 55}, {200, 90}), "", 26, pal::White,
         Text::Align::Center, true);
-  label(stats, "TextBestTime", at({0.5f, 0}, {0, 210}, {200, 110}), "", 28, pal::White,
+  label(stats, "TextBestTime", at({0.5f, 0}, {0, 150}, {200, 90}), "", 26, pal::White,
+        Text::Align::Center, true);
+  // The player's own time, beside the winning time (written by the race feedback).
+  label(stats, "TextYourTime", at({0.5f, 0}, {0, 245}, {200, 90}), "", 26, pal::Accent,
         Text::Align::Center, true);
   button(*card, "Button_Home", at({0.5f, 1}, {-160, -60}, {280, 84}), "MENU", "home",
          pal::PanelLight, call(&GameManager::Button_Home));

@@ -1,9 +1,11 @@
 #include "scenes/track_builder.h"
 
+#include "art/clips.h"
+#include "art/horse_model.h"
+#include "art/track_scenery.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/synth.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/chase_camera.h"
 #include "engine/fx/model_renderer.h"
@@ -45,47 +47,20 @@ float lineX(const TrackSpec& t, int line) {
 
 namespace {
 
+// The look of the track's place, and its static scenery as one model on "Scenery".
 void setEnvironment(Scene& scene, const TrackSpec& t) {
-  Environment& env = scene.environment;
-  env.theme = t.theme;
-  env.hasTrack = true;
-  env.laneMinX = t.laneMinX;
-  env.laneMaxX = t.laneMaxX;
-  env.startZ = t.startZ;
-  env.finishZ = t.finishZ;
-  env.runTargetZ = t.runTargetZ;
-  env.scenerySeed = static_cast<unsigned>(t.buildIndex * 7919);
-  if (t.theme == "desert") {
-    env.skyTop = {0.28f, 0.52f, 0.9f};
-    env.skyHorizon = {0.98f, 0.86f, 0.66f};
-    env.fogColor = {0.96f, 0.84f, 0.66f};
-    env.fogStart = 120.0f;
-    env.fogEnd = 520.0f;
-    env.sunDirection = {-0.45f, -0.8f, 0.35f};
-    env.sunColor = {1.0f, 0.93f, 0.8f};
-    env.ambientSky = {0.55f, 0.6f, 0.72f};
-    env.ambientGround = {0.5f, 0.4f, 0.28f};
-  } else if (t.theme == "mountain") {
-    env.skyTop = {0.22f, 0.48f, 0.88f};
-    env.skyHorizon = {0.78f, 0.87f, 0.96f};
-    env.fogColor = {0.74f, 0.83f, 0.92f};
-    env.fogStart = 110.0f;
-    env.fogEnd = 560.0f;
-    env.sunDirection = {0.4f, -0.8f, 0.3f};
-    env.sunColor = {1.0f, 0.97f, 0.9f};
-    env.ambientSky = {0.5f, 0.58f, 0.72f};
-    env.ambientGround = {0.3f, 0.36f, 0.25f};
-  } else {
-    env.skyTop = {0.45f, 0.6f, 0.82f};
-    env.skyHorizon = {0.9f, 0.93f, 0.98f};
-    env.fogColor = {0.88f, 0.91f, 0.96f};
-    env.fogStart = 70.0f;
-    env.fogEnd = 420.0f;
-    env.sunDirection = {-0.3f, -0.7f, 0.45f};
-    env.sunColor = {0.95f, 0.96f, 1.0f};
-    env.ambientSky = {0.62f, 0.68f, 0.8f};
-    env.ambientGround = {0.55f, 0.58f, 0.62f};
-  }
+  const art::TrackTheme& theme = art::themeNamed(t.theme);
+  scene.environment = theme.look;
+  art::TrackLayout layout;
+  layout.laneMinX = t.laneMinX;
+  layout.laneMaxX = t.laneMaxX;
+  layout.startZ = t.startZ;
+  layout.finishZ = t.finishZ;
+  layout.runTargetZ = t.runTargetZ;
+  layout.seed = static_cast<unsigned>(t.buildIndex * 7919);
+  auto& scenery = scene.create("Scenery").add<ModelRenderer>();
+  scenery.model = art::trackSceneryModel(theme, layout);
+  scenery.castShadow = false;
 }
 
 void addHorseParts(SceneObject& horse) {
@@ -110,7 +85,7 @@ SceneObject& soundObject(Scene& scene, const char* name, const char* clip, bool 
                          bool playOnEnable) {
   SceneObject& o = scene.create(name);
   auto& src = o.add<AudioSource>();
-  src.clip = synthClip(clip);
+  src.clip = art::synthClip(clip);
   src.loop = loop;
   src.volume = volume;
   src.playOnEnable = playOnEnable;
@@ -127,8 +102,7 @@ SceneObject& buildPlayerHorse(Scene& scene, const TrackSpec& t) {
   addHorseParts(horse);
   horse.add<game::Movement>();
   auto& model = horse.add<ModelRenderer>();
-  model.model = "horse";
-  model.variant = 0;
+  model.model = art::horseModel(0, true);
   model.color = {0.55f, 0.3f, 0.14f};  // chestnut
   model.color2 = {0.95f, 0.78f, 0.1f}; // gold silks
   model.marked = true;

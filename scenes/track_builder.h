@@ -14,7 +14,7 @@ namespace gallop::scenes {
 struct TrackSpec {
   std::string name;  // scene name: "sand", "mountain", "snow"
   int buildIndex;    // 2, 3, 4
-  std::string theme; // renderer theme: "desert", "mountain", "snow"
+  std::string theme; // look of its place: "desert", "mountain", "snow"
   float laneMinX;    // lane bound with the smaller x
   float laneMaxX;    // lane bound with the larger x
   float startZ;      // where the horses start

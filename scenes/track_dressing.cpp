@@ -1,8 +1,12 @@
 #include "scenes/track_dressing.h"
 
+#include "art/horse_model.h"
+#include "art/obstacle_models.h"
 #include "engine/anim/animator.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/physics/physics.h"
+#include "game/fx/bob.h"
+#include "game/fx/van_rotate.h"
 #include "game/rivals/pace_markers.h"
 #include "game/rivals/rival_horses.h"
 #include "game/track/boost.h"
@@ -47,7 +51,7 @@ SceneObject& obstacleTemplate(SceneObject& root, const char* kind, float laneThi
   col.center = {0.0f, ObstacleHeight * 0.5f, 0.0f};
   col.size = {ObstacleModelWidth, ObstacleHeight, ObstacleDepth};
   auto& model = o.add<ModelRenderer>();
-  model.model = kind;
+  model.model = art::rigidModel(kind);
   model.shadowRadius = 2.0f;
   return o;
 }
@@ -110,8 +114,7 @@ void buildRival(Scene& scene, const TrackGeometry& g, int n) {
   body.center = {0.0f, 1.9f, 0.0f};
   body.size = {1.4f, 1.8f, 2.4f};
   auto& model = horse.add<ModelRenderer>();
-  model.model = "horse";
-  model.variant = n;
+  model.model = art::horseModel(n, false);
   model.color = RivalColours[i].coat;
   model.color2 = RivalColours[i].silks;
   model.shadowRadius = 1.8f;
@@ -166,9 +169,15 @@ void dressTrack(Scene& scene, const TrackGeometry& g) {
   auto& ball = booster.add<Collider>();
   ball.shape = Collider::Shape::Sphere;
   ball.radius = BoosterRadius;
-  auto& boosterModel = booster.add<ModelRenderer>();
-  boosterModel.model = "booster";
+  // The token spins and bobs on a child, so the trigger itself stays where it was placed.
+  SceneObject& token = booster.addChild("Token");
+  auto& boosterModel = token.add<ModelRenderer>();
+  boosterModel.model = art::rigidModel("booster");
   boosterModel.shadowRadius = 0.8f;
+  boosterModel.haloColor = {1.0f, 0.85f, 0.3f, 0.4f};
+  boosterModel.haloRadius = 1.5f;
+  token.add<game::VanRotate>();
+  token.add<game::Bob>();
 
   auto& obstacles = scene.create("ObstaclePlacer").add<game::track::Instance>();
   obstacles.tree.reset(kinds[0]);

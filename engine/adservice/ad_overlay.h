@@ -20,7 +20,7 @@ public:
 
   // --- settings (set by the service when it shows an advert) ---------------------------
   AdFormat format = AdFormat::Interstitial; // interstitial or rewarded
-  std::string title;                        // the headline, e.g. "Try the SNOW track!"
+  std::string title;                        // the headline, e.g. "Try the next level!"
   float closeAfter = 0.0f;        // unscaled seconds until it closes by itself; 0 waits for a tap
   float rewardAfter = 0.0f;       // unscaled seconds to watch for the reward; 0 pays none
   std::function<void()> onReward; // runs once, when rewardAfter is reached

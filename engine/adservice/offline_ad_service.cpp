@@ -297,9 +297,10 @@ private:
   std::shared_ptr<AdState<RewardedAdEvents>> state_ = std::make_shared<AdState<RewardedAdEvents>>();
 };
 
-OfflineAdService::Options headlessOptions(bool headless) {
+OfflineAdService::Options headlessOptions(bool headless, std::vector<std::string> houseAds) {
   OfflineAdService::Options o;
   if (!headless) o.interstitialCloseAfter = 0.0f; // a player closes it
+  o.houseAds = std::move(houseAds);
   return o;
 }
 
@@ -307,7 +308,8 @@ OfflineAdService::Options headlessOptions(bool headless) {
 
 OfflineAdService::OfflineAdService() : OfflineAdService(Options{}) {}
 
-OfflineAdService::OfflineAdService(bool headless) : OfflineAdService(headlessOptions(headless)) {}
+OfflineAdService::OfflineAdService(bool headless, std::vector<std::string> houseAds)
+    : OfflineAdService(headlessOptions(headless, std::move(houseAds))) {}
 
 OfflineAdService::OfflineAdService(Options options)
     : core_(std::make_shared<Core>(std::move(options))) {

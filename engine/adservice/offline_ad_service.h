@@ -40,9 +40,9 @@ public:
     float rewardedSeconds = 5.0f;        // unscaled seconds a rewarded advert plays
     AdReward reward{"coins", 10.0};      // what a rewarded advert watched to the end pays
     std::string failLoads;               // when set, every load fails with this message (no fill)
-    // Headlines of the in-house adverts, shown in turn.
-    std::vector<std::string> houseAds{"Try the SAND track!", "Try the MOUNTAIN track!",
-                                      "Try the SNOW track!"};
+    // Headlines of the in-house adverts, shown in turn (the game sets its own; none keeps
+    // the overlay's own headline).
+    std::vector<std::string> houseAds;
   };
 
   // What is on screen now.
@@ -54,7 +54,8 @@ public:
   // Default options: interstitials close by themselves after 3 s.
   OfflineAdService();
   // headless: interstitials close by themselves after 3 s; otherwise they wait for a tap.
-  explicit OfflineAdService(bool headless);
+  // houseAds: the game's in-house headlines, shown in turn.
+  explicit OfflineAdService(bool headless, std::vector<std::string> houseAds = {});
   // Any behaviour, for tests and tools.
   explicit OfflineAdService(Options options);
   // Stops and joins the service's thread.

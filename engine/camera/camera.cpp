@@ -20,6 +20,15 @@ Mat4 Camera::view() const {
   return flipX * glm::lookAt(pos, pos + o.forward(), o.up());
 }
 
+Mat4 Camera::view(float alpha) const {
+  const Mat4 m = object().interpolatedWorldMatrix(alpha);
+  const Vec3 pos(m[3]);
+  const Vec3 fwd = glm::normalize(Vec3(m * Vec4(LocalForward, 0.0f)));
+  const Vec3 up = glm::normalize(Vec3(m[1]));
+  Mat4 flipX = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)); // as in view()
+  return flipX * glm::lookAt(pos, pos + fwd, up);
+}
+
 Mat4 Camera::projection(int width, int height) const {
   // A minimised window reports a zero size; keep the matrix finite.
   float aspect = (width > 0 && height > 0) ? float(width) / float(height) : 1.0f;

@@ -4,7 +4,7 @@
 // The scene's axes are left-handed: an object facing +z has +x on its right (see
 // lookRotation). The view therefore maps the camera's right axis to screen right, which
 // makes view() a reflection, unlike a plain glm::lookAt (that one would show the world
-// mirrored: a horse stepping to its left would move right on the screen). A reflection
+// mirrored: a character stepping to its left would move right on the screen). A reflection
 // reverses triangle winding: faces wound counter-clockwise seen from outside in world space
 // wind clockwise on screen (ReversesWinding).
 
@@ -25,16 +25,19 @@ public:
   // View matrix (world to camera) from the object's transform: camera-space x is the
   // camera's right, y its up, and the camera looks down -z.
   Mat4 view() const;
+  // The view to draw with: from the camera's transform `alpha` (0..1) of the way between
+  // its last two steps (see SceneObject::interpolatedWorldMatrix).
+  Mat4 view(float alpha) const;
   // Projection for a screen of width × height pixels.
   Mat4 projection(int width, int height) const;
   // World position to screen: pixel x from the left, pixel y from the top, and the depth
   // in metres in front of the camera (negative behind it).
-  Vec3 worldToScreen(const Vec3 &world, int width, int height) const;
+  Vec3 worldToScreen(const Vec3& world, int width, int height) const;
   // The same for the engine's current screen size.
-  Vec3 worldToScreen(const Vec3 &world) const;
+  Vec3 worldToScreen(const Vec3& world) const;
 
   // The first active camera on an object tagged "MainCamera", or nullptr.
-  static Camera *main();
+  static Camera* main();
 };
 
 } // namespace gallop

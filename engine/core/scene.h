@@ -13,9 +13,20 @@
 
 namespace gallop {
 
+// Particles falling through a box that travels with the camera (rain, flakes, ash).
+struct Precipitation {
+  int count = 0;                      // particles in the box; 0: none
+  Vec3 box{70.0f, 34.0f, 70.0f};      // metres: x across, y up, z along
+  Vec4 color{1.0f, 1.0f, 1.0f, 0.9f}; // RGBA
+  float fallSpeed = 1.4f;             // metres per second, the slowest particle
+  float fallSpread = 1.2f;            // added to the fall speed for the fastest
+  float drift = 0.6f;                 // metres per second along +z
+  float size = 0.07f;                 // half-size of the smallest particle, metres
+  float sizeSpread = 0.09f;           // added to the size for the largest
+};
+
 // Look of a scene, read by the renderer. Colours are linear RGB in 0..1.
 struct Environment {
-  std::string theme;                      // "" (plain), "desert", "mountain", "snow", "menu"
   Vec3 skyTop{0.35f, 0.6f, 0.95f};        // sky colour overhead
   Vec3 skyHorizon{0.8f, 0.9f, 1.0f};      // sky colour at the horizon
   Vec3 fogColor{0.8f, 0.9f, 1.0f};        // colour that distance fades to
@@ -26,15 +37,7 @@ struct Environment {
   Vec3 ambientSky{0.55f, 0.6f, 0.7f};     // hemisphere ambient from above
   Vec3 ambientGround{0.35f, 0.3f, 0.25f}; // hemisphere ambient from below
   bool clearOnly = false;                 // true for 2D-only scenes (menus): no 3D pass
-  // The track the renderer dresses (ground, track band, lane fences, start gate, finish
-  // arch, themed scenery). The track runs toward -z between the two lane bounds.
-  bool hasTrack = false;
-  float laneMinX = 0.0f;    // lane bound with the smaller x (the horse's right)
-  float laneMaxX = 0.0f;    // lane bound with the larger x (the horse's left)
-  float startZ = 0.0f;      // where the horses start
-  float finishZ = 0.0f;     // the finish line
-  float runTargetZ = 0.0f;  // where the horses stop
-  unsigned scenerySeed = 1; // seed for the placement of scenery props
+  Precipitation precipitation;            // falling particles around the camera
 };
 
 struct StringHash {

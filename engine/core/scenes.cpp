@@ -7,8 +7,9 @@
 namespace gallop {
 
 namespace {
-// Frames an asynchronous load takes to prepare a scene before it holds at 0.9.
-constexpr int PrepareSteps = 3;
+// Steps an asynchronous load takes to prepare a scene before it holds at 0.9: 0.15 s of
+// the 60-a-second clock, so a loading bar is seen filling at any display rate.
+constexpr int PrepareSteps = 9;
 constexpr float HoldProgress = 0.9f;
 } // namespace
 

@@ -1,23 +1,24 @@
 #pragma once
-// ModelRenderer: draws one of the renderer's procedural models on its object.
-// The model is named; colours tint it. The renderer reads this and never changes it.
+// ModelRenderer: draws a model from the model library on its object. The scene picks the
+// model by handle and sets its tints; the renderer reads this and never changes it.
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-
-#include <string>
+#include "engine/mesh/model_library.h"
 
 namespace gallop {
 
 class ModelRenderer : public ComponentOf<ModelRenderer> {
 public:
-  std::string model;              // procedural model name, e.g. "horse", "tree", "booster"
-  Vec3 color{1.0f, 1.0f, 1.0f};   // primary tint (a horse's coat)
-  Vec3 color2{1.0f, 0.2f, 0.2f};  // secondary tint (a jockey's silks)
-  int variant = 0;                // model variant (horse number, prop variant)
-  bool marked = false;            // highlight (the player's horse)
-  bool castShadow = true;         // draws a blob shadow under the object
-  float shadowRadius = 1.5f;      // metres
+  ModelHandle model = 0;         // what to draw (0: nothing)
+  Vec3 color{1.0f, 1.0f, 1.0f};  // tint of the vertices marked tint 1
+  Vec3 color2{1.0f, 0.2f, 0.2f}; // tint of the vertices marked tint 2
+  float glowGain = 1.0f;         // brightness of the self-lit vertices (1: as built)
+  bool marked = false;           // draws a pulsing ring on the ground around the object
+  bool castShadow = true;        // draws a blob shadow under the object
+  float shadowRadius = 1.5f;     // metres
+  Vec4 haloColor{0.0f};          // a soft glow behind the object, facing the camera (alpha 0: none)
+  float haloRadius = 1.5f;       // metres; the halo pulses a little around it
 };
 
 } // namespace gallop

@@ -23,8 +23,8 @@ public:
   void begin(bool controllers);
   // Closes the controllers and stops typing.
   void end();
-  // Polls every pending event into engine.input (after its beginFrame), with pointer
-  // positions scaled to the window's drawable.
+  // Polls every pending event into engine.input, adding to what the last step left, with
+  // pointer positions scaled to the window's drawable.
   FrameEvents poll(Engine& engine, SdlWindow& window);
   // Starts or stops SDL's text input to follow what the UI wants.
   void syncTextInput(Engine& engine);

@@ -1,6 +1,8 @@
 #pragma once
-// Input: the state of keys, text, pointers and game controllers for one frame.
-// The host fills it once per frame before the engine steps; tests fill it by hand.
+// Input: the state of keys, text, pointers and game controllers for one step. The host adds
+// each displayed frame's events; the engine clears the edges (presses, releases, text,
+// lifted pointers) after the step that saw them, so each counts in exactly one step. Tests
+// fill it by hand.
 
 #include "engine/core/math.h"
 
@@ -88,7 +90,8 @@ struct Input {
   bool padIsHeld(PadButton b) const { return padHeld[slot(b)]; }
   bool padWasPressed(PadButton b) const { return padPressed[slot(b)]; }
 
-  // Starts a new frame: clears this-frame edges and drops pointers released last frame.
+  // Starts a new step's worth of input: clears the edges and drops pointers released in
+  // the step that ended.
   void beginFrame() {
     pressed.fill(false);
     released.fill(false);

@@ -1,12 +1,12 @@
 #pragma once
 // Renderer: draws a frame of the engine with OpenGL 3.3 core or OpenGL ES 3.0 — the sky,
-// the track scenery, every active ModelRenderer (horses posed from their Animator),
-// blob shadows, particles, falling snow, and the UI draw list on top. It reads the scene
-// and never changes it.
+// every active ModelRenderer from the model library (posed parts placed by their model's
+// pose function), blob shadows, particles, the scene's precipitation, and the UI draw list
+// on top. It reads the scene and never changes it, and draws every model the same way.
 //
-// Order within a frame: opaque models near to far (horses, obstacles and boosters, then
-// scenery chunks), the sky behind everything in one pass, then the blended billboards
-// (shadows, glows, particles, snow), then the UI.
+// Order within a frame: opaque models near to far, then the scenery models part by part,
+// the sky behind everything in one pass, then the blended billboards (shadows, rings,
+// halos, particles, precipitation), then the UI.
 
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@ struct RenderCounters {
   int drawCalls = 0;  // draw calls issued
   long triangles = 0; // triangles submitted
   int models = 0;     // ModelRenderers drawn (after culling)
-  int billboards = 0; // shadow, glow, particle and snow quads
+  int billboards = 0; // shadow, ring, halo, particle and precipitation quads
   int uiQuads = 0;    // UI quads
 };
 

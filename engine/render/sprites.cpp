@@ -1,11 +1,13 @@
 #include "engine/render/sprites.h"
 
 #include "engine/core/math.h"
+#include "engine/ui/sprite_shapes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace gallop::render {
 
@@ -13,51 +15,12 @@ namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
-constexpr std::array<std::string_view, 19> Names = {
-    "arrow_left", "arrow_right", "arrow_up", "pause", "play",   "plus",  "minus",
-    "home",       "restart",     "lock",     "star",  "trophy", "horse", "gear",
-    "music",      "sound",       "circle",   "check", "bolt"};
+constexpr std::array<std::string_view, 18> Names = {
+    "arrow_left", "arrow_right", "arrow_up", "pause",  "play",  "plus",
+    "minus",      "home",        "restart",  "lock",   "star",  "trophy",
+    "gear",       "music",       "sound",    "circle", "check", "bolt"};
 
-float circle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
-
-float box(Vec2 p, Vec2 c, Vec2 half, float round = 0.0f) {
-  Vec2 d = glm::abs(p - c) - half + Vec2(round);
-  return glm::length(glm::max(d, Vec2(0.0f))) + std::min(std::max(d.x, d.y), 0.0f) - round;
-}
-
-float segment(Vec2 p, Vec2 a, Vec2 b, float r) {
-  Vec2 pa = p - a, ba = b - a;
-  float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
-  return glm::length(pa - ba * h) - r;
-}
-
-// Exact signed distance to a simple polygon (convex or not).
-template <size_t N> float polygon(Vec2 p, const std::array<Vec2, N>& v) {
-  float d = glm::dot(p - v[0], p - v[0]);
-  float s = 1.0f;
-  for (size_t i = 0, j = N - 1; i < N; j = i, ++i) {
-    Vec2 e = v[j] - v[i];
-    Vec2 w = p - v[i];
-    Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
-    d = std::min(d, glm::dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-  }
-  return s * std::sqrt(d);
-}
-
-float ring(Vec2 p, Vec2 c, float r, float width) {
-  return std::abs(glm::length(p - c) - r) - width * 0.5f;
-}
-
-float unite(float a, float b) { return std::min(a, b); }
-float cut(float a, float b) { return std::max(a, -b); }
-float meet(float a, float b) { return std::max(a, b); }
-
-Vec2 rotate(Vec2 p, float a) {
-  float c = std::cos(a), s = std::sin(a);
-  return {c * p.x - s * p.y, s * p.x + c * p.y};
-}
+using namespace sdf;
 
 float arrowLeft(Vec2 p) {
   const std::array<Vec2, 3> head = {Vec2(-0.85f, 0.0f), Vec2(-0.05f, 0.75f), Vec2(-0.05f, -0.75f)};
@@ -105,17 +68,6 @@ float trophy(Vec2 p) {
   d = unite(d, box(p, {0, -0.3f}, {0.1f, 0.28f}));
   d = unite(d, box(p, {0, -0.7f}, {0.45f, 0.12f}, 0.04f));
   return d;
-}
-
-float horse(Vec2 p) {
-  // A horse's head and neck in profile, facing right.
-  const std::array<Vec2, 13> v = {Vec2(-0.55f, -0.9f), Vec2(-0.6f, -0.2f),  Vec2(-0.45f, 0.35f),
-                                  Vec2(-0.15f, 0.72f), Vec2(-0.05f, 0.95f), Vec2(0.08f, 0.74f),
-                                  Vec2(0.3f, 0.6f),    Vec2(0.82f, 0.05f),  Vec2(0.78f, -0.18f),
-                                  Vec2(0.55f, -0.22f), Vec2(0.2f, 0.02f),   Vec2(0.12f, -0.35f),
-                                  Vec2(0.45f, -0.9f)};
-  float d = polygon(p, v) - 0.03f;
-  return cut(d, circle(p, {0.12f, 0.42f}, 0.08f)); // the eye
 }
 
 float gear(Vec2 p) {
@@ -167,11 +119,22 @@ float shapeDistance(int index, float x, float y);
 
 } // namespace
 
-std::span<const std::string_view> spriteNames() { return Names; }
+std::span<const std::string_view> spriteNames() {
+  // The built-in names, then the added ones (rebuilt when more were added).
+  static std::vector<std::string_view> all;
+  const auto& added = addedSpriteShapes();
+  if (all.size() != Names.size() + added.size()) {
+    all.assign(Names.begin(), Names.end());
+    for (const NamedSpriteShape& s : added)
+      all.push_back(s.name);
+  }
+  return all;
+}
 
 int spriteIndex(std::string_view name) {
-  for (size_t i = 0; i < Names.size(); ++i)
-    if (Names[i] == name) return static_cast<int>(i);
+  const auto names = spriteNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -208,14 +171,17 @@ float shapeDistance(int index, float x, float y) {
   case 9: return lock(p);
   case 10: return star(p);
   case 11: return trophy(p);
-  case 12: return horse(p);
-  case 13: return gear(p);
-  case 14: return music(p);
-  case 15: return sound(p);
-  case 16: return circle(p, {0, 0}, 0.9f);
-  case 17: return check(p);
-  case 18: return bolt(p);
-  default: return 1e3f;
+  case 12: return gear(p);
+  case 13: return music(p);
+  case 14: return sound(p);
+  case 15: return circle(p, {0, 0}, 0.9f);
+  case 16: return check(p);
+  case 17: return bolt(p);
+  default: {
+    const auto& added = addedSpriteShapes();
+    const size_t i = static_cast<size_t>(index) - Names.size();
+    return index >= 0 && i < added.size() ? added[i].shape(x, y) : 1e3f;
+  }
   }
 }
 } // namespace

@@ -9,7 +9,8 @@
 
 namespace gallop::render {
 
-// Every sprite name, in atlas order.
+// Every sprite name, in atlas order: the built-in icons, then the shapes the game added
+// (see engine/ui/sprite_shapes.h).
 std::span<const std::string_view> spriteNames();
 // Index of a sprite in spriteNames(), or -1 for an unknown name.
 int spriteIndex(std::string_view name);

@@ -1,5 +1,7 @@
 #include "engine/render/ui_renderer.h"
 
+#include "engine/render/vertex_layout.h"
+
 #include "engine/core/log.h"
 #include "engine/render/shader.h"
 #include "engine/render/sprites.h"
@@ -191,17 +193,12 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
   }
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = sizeof(Vertex);
-  auto attr = [&](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
-    glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, n, type, norm, stride, reinterpret_cast<const void*>(offset));
-  };
-  attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
-  attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
-  attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx));
-  attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw));
-  attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
-  attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
+  setVertexLayout(sizeof(Vertex), {{0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x)},
+                                   {1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u)},
+                                   {2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx)},
+                                   {3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw)},
+                                   {4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
+                                   {5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius)}});
   glBindVertexArray(0);
   vertices_.reserve(4096);
   lines_.reserve(32);

@@ -79,6 +79,32 @@ TEST(GallopBinary, HeadlessAutopilotRaceReportsAFinishedRace) {
   std::filesystem::remove_all(dir);
 }
 
+// --fps is the display rate a headless run simulates: the race itself is the same.
+TEST(GallopBinary, ReportsOfASeededRaceAgreeAt30And144Fps) {
+  auto dir = tempDir();
+  std::array<nlohmann::json, 2> reports;
+  const std::array<int, 2> rates = {30, 144};
+  for (size_t i = 0; i < rates.size(); ++i) {
+    auto prefs = dir / ("prefs" + std::to_string(i) + ".json");
+    auto report = dir / ("report" + std::to_string(i) + ".json");
+    Result r = run("--headless --scene snow --autopilot --seed 4 --seconds 120 --fps " +
+                   std::to_string(rates[i]) + " --prefs " + prefs.string() + " --report " +
+                   report.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::ifstream in(report);
+    reports[i] = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(reports[i].is_discarded()) << r.out;
+  }
+  EXPECT_EQ(reports[0]["frames"], 120 * 30);
+  EXPECT_EQ(reports[1]["frames"], 120 * 144);
+  EXPECT_EQ(reports[0]["outcome"], reports[1]["outcome"]);
+  for (size_t h = 0; h < 6; ++h) {
+    EXPECT_EQ(reports[0]["horses"][h]["place"], reports[1]["horses"][h]["place"]) << h;
+    EXPECT_EQ(reports[0]["horses"][h]["finish_time"], reports[1]["horses"][h]["finish_time"]) << h;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(GallopBinary, BadInputExitsWithCodeTwoAndAMessage) {
   auto dir = tempDir();
   auto bad = dir / "settings.json";

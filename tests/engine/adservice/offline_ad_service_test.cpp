@@ -199,6 +199,7 @@ TEST_F(OfflineAds, InterstitialStaysOnScreenUntilThePlayerClosesIt) {
   OfflineAdService::Options o;
   o.interstitialCloseAfter = 0; // windowed: waits for the tap
   o.minLoadMs = o.maxLoadMs = 50;
+  o.houseAds = {"First headline", "Second headline"};
   OfflineAdService& ads = use(o);
   auto first = ads.createInterstitial("i");
   auto second = ads.createInterstitial("i");
@@ -214,14 +215,14 @@ TEST_F(OfflineAds, InterstitialStaysOnScreenUntilThePlayerClosesIt) {
   EXPECT_EQ(ads.showing()->format, AdFormat::Interstitial);
   SceneObject* shown = e.scenes.persistent().find("AdOverlay");
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->get<AdOverlay>()->title, "Try the SAND track!");
+  EXPECT_EQ(shown->get<AdOverlay>()->title, "First headline");
   // The UI draws the card the overlay gives it, over everything, its close button last.
   UiDrawList list;
   buildUiDrawList(e, list);
   ASSERT_FALSE(list.commands.empty());
   EXPECT_EQ(list.commands.back().sprite, "close");
   auto title = std::find_if(list.commands.begin(), list.commands.end(),
-                            [](const UiDrawCommand& c) { return c.text == "Try the SAND track!"; });
+                            [](const UiDrawCommand& c) { return c.text == "First headline"; });
   EXPECT_NE(title, list.commands.end());
 
   second->show(); // one full-screen advert at a time
@@ -245,7 +246,7 @@ TEST_F(OfflineAds, InterstitialStaysOnScreenUntilThePlayerClosesIt) {
 
   second->show(); // the screen is free again
   ASSERT_TRUE(ads.overlay());
-  EXPECT_EQ(ads.overlay()->title, "Try the MOUNTAIN track!");
+  EXPECT_EQ(ads.overlay()->title, "Second headline") << "the headlines take turns";
 }
 
 TEST_F(OfflineAds, HeadlessInterstitialClosesAfterThreeUnscaledSeconds) {

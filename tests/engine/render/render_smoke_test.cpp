@@ -1,8 +1,7 @@
 // Renders a small fixture scene offscreen and reads the pixels back: the sky at the top,
-// the track low in the middle, the horse where the camera says it stands, and a button
-// where its RectTransform puts it (which a click there then presses).
+// the ground low in the middle, a posed figure where the camera says it stands, and a
+// button where its RectTransform puts it (which a click there then presses).
 
-#include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
 #include "engine/core/log.h"
 #include "engine/fx/model_renderer.h"
@@ -15,6 +14,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_draw_list.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,39 @@ Rgb at(const std::vector<uint8_t>& px, int x, int y) {
   return {px[i], px[i + 1], px[i + 2]};
 }
 
-// A desert track with one green horse and a camera behind it, plus a red button.
+// A reddish-brown ground as a scenery model: one big quad.
+ModelHandle groundModel() {
+  ModelDesc d;
+  d.build = [](ModelMesh& out) {
+    MeshBuilder m;
+    m.color = rgb(200, 110, 70);
+    m.quad({200, 0, 100}, {200, 0, 800}, {360, 0, 800}, {360, 0, 100});
+    out.addPart(m);
+  };
+  d.scenery = true;
+  return ModelLibrary::shared().add("test|ground", std::move(d));
+}
+
+// A figure of one posed part: a box around its origin that the pose function lifts 1.35 m,
+// so it shows at body height only if the pose is applied. Tint 1 takes the renderer's colour.
+ModelHandle figureModel() {
+  ModelDesc d;
+  d.build = [](ModelMesh& out) {
+    MeshBuilder m;
+    m.tint = 1;
+    m.boxCentered({0, 0, 0}, {0.6f, 0.5f, 1.2f});
+    out.addPart(m, 0);
+  };
+  d.pose = [](const SceneObject&, float, std::span<Mat4> out) {
+    out[0] = glm::translate(Mat4(1.0f), Vec3(0, 1.35f, 0));
+  };
+  d.channels = 1;
+  d.cullCenter = {0, 1.35f, 0};
+  d.cullRadius = 2.0f;
+  return ModelLibrary::shared().add("test|figure", std::move(d));
+}
+
+// A ground with one green figure and a camera behind it, plus a red button.
 struct Fixture {
   Engine engine;
   SceneObject* horse = nullptr;
@@ -44,29 +77,21 @@ struct Fixture {
   int clicks = 0;
 
   Fixture() {
-    auto scene = std::make_unique<Scene>("sand", 2);
+    auto scene = std::make_unique<Scene>("fixture", 2);
     scene->create("EventSystem").add<EventSystem>();
     Environment& env = scene->environment;
-    env.theme = "desert";
-    env.hasTrack = true;
-    env.laneMinX = 250;
-    env.laneMaxX = 307;
-    env.startZ = 730;
-    env.finishZ = 200;
-    env.runTargetZ = 180;
     env.skyTop = {0.2f, 0.45f, 0.95f};
     env.skyHorizon = {0.6f, 0.75f, 1.0f};
+    auto& ground = scene->create("Ground").add<ModelRenderer>();
+    ground.model = groundModel();
+    ground.castShadow = false;
 
-    horse = &scene->create("Horse");
+    horse = &scene->create("Figure");
     horse->setPosition({280, 0, 700});
     horse->setHeading(180);
-    auto& anim = horse->add<Animator>();
-    anim.clips = {{"horse_galloping", 0.6f, true}};
-    anim.play("horse_galloping");
     auto& model = horse->add<ModelRenderer>();
-    model.model = "horse";
+    model.model = figureModel();
     model.color = {0.1f, 0.85f, 0.15f};
-    model.color2 = {0.1f, 0.85f, 0.15f};
 
     SceneObject& cam = scene->create("Main Camera");
     cam.setTag("MainCamera");
@@ -99,7 +124,7 @@ protected:
   OffscreenRenderer offscreen;
 };
 
-TEST_F(RenderSmoke, SkyTrackHorseAndButtonLandWhereTheSceneSays) {
+TEST_F(RenderSmoke, SkyGroundFigureAndButtonLandWhereTheSceneSays) {
   Fixture f;
   std::vector<uint8_t> px;
   offscreen.renderFrame(f.engine, px);
@@ -108,13 +133,13 @@ TEST_F(RenderSmoke, SkyTrackHorseAndButtonLandWhereTheSceneSays) {
   const Rgb sky = at(px, Width / 2, 3);
   EXPECT_GT(sky.b, sky.r + 40) << "sky blue at the top";
   const Rgb track = at(px, Width / 2 + 120, Height - 6);
-  EXPECT_GT(track.r, track.b + 40) << "reddish-brown track low on the screen";
+  EXPECT_GT(track.r, track.b + 40) << "reddish-brown ground low on the screen";
   EXPECT_GT(track.r, track.g);
 
   const Vec3 body = f.camera->worldToScreen(f.horse->position() + Vec3(0, 1.35f, 0), Width, Height);
   ASSERT_GT(body.z, 0.0f);
   const Rgb horse = at(px, static_cast<int>(body.x), static_cast<int>(body.y));
-  EXPECT_GT(horse.g, horse.r + 40) << "the green coat where the horse stands";
+  EXPECT_GT(horse.g, horse.r + 40) << "the green tint where the posed part stands";
   EXPECT_GT(horse.g, horse.b + 40);
 
   // Canvas scale 0.5 on 640×360: the button covers pixels (20, 20) to (120, 70).
@@ -145,7 +170,7 @@ TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
   cam.add<Camera>();
   SceneObject& rock = scene->create("Rock");
   rock.setPosition({0, 0, 10});
-  rock.add<ModelRenderer>().model = "rock";
+  rock.add<ModelRenderer>().model = figureModel();
   e.scenes.setActive(std::move(scene));
   e.step(1.0f / 60.0f);
   std::vector<uint8_t> px;
@@ -158,11 +183,22 @@ TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
   EXPECT_EQ(offscreen.renderer().counters().models, 0);
 }
 
+TEST_F(RenderSmoke, ModelsAreBuiltOnFirstDrawOnly) {
+  ModelLibrary::shared().clear();
+  Fixture f;
+  const ModelHandle figure = figureModel();
+  EXPECT_FALSE(ModelLibrary::shared().built(figure)) << "registering builds nothing";
+  std::vector<uint8_t> px;
+  offscreen.renderFrame(f.engine, px);
+  EXPECT_TRUE(ModelLibrary::shared().built(figure));
+  EXPECT_EQ(offscreen.renderer().counters().models, 1);
+}
+
 TEST_F(RenderSmoke, UnknownModelIsReportedOnceAndNothingElseBreaks) {
   Fixture f;
-  SceneObject& odd = f.engine.scenes.active().create("Odd");
+  SceneObject& odd = f.engine.scenes.active().create("Teapot");
   odd.setPosition({280, 0, 690});
-  odd.add<ModelRenderer>().model = "teapot";
+  odd.add<ModelRenderer>().model = 9999;
   f.engine.step(1.0f / 60.0f);
   LogCapture log;
   std::vector<uint8_t> px;
@@ -170,9 +206,9 @@ TEST_F(RenderSmoke, UnknownModelIsReportedOnceAndNothingElseBreaks) {
   offscreen.renderFrame(f.engine, px);
   int warnings = 0;
   for (const std::string& m : log.messages())
-    warnings += m.find("teapot") != std::string::npos;
+    warnings += m.find("Teapot") != std::string::npos;
   EXPECT_EQ(warnings, 1);
-  EXPECT_EQ(offscreen.renderer().counters().models, 1) << "the horse still draws";
+  EXPECT_EQ(offscreen.renderer().counters().models, 1) << "the figure still draws";
 }
 
 TEST_F(RenderSmoke, TextAndSpritesDrawTintedWhereTheDrawListSays) {

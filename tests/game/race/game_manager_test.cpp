@@ -175,16 +175,18 @@ TEST(GameManager, LoadingRoutineStepsTheSliderAndActivatesAtPointNine) {
   EXPECT_TRUE(f.r.gm->loading());
   EXPECT_FLOAT_EQ(slider->value(), 0.0f);
 
+  // Each step mirrors the climbing progress, until the step in which it reaches 0.9.
   std::vector<float> seen;
-  for (int i = 0; i < 2; ++i) {
+  while (f.e.scenes.activeName() == "sand" && seen.size() < 60) {
     f.step();
     seen.push_back(slider->value());
-    EXPECT_EQ(f.e.scenes.activeName(), "sand");
   }
-  EXPECT_FLOAT_EQ(seen[0], 0.3f);
-  EXPECT_FLOAT_EQ(seen[1], 0.6f);
-  f.step();
-  EXPECT_EQ(f.e.scenes.activeName(), "mountain") << "activated in the frame of 0.9";
+  ASSERT_GE(seen.size(), 3u);
+  for (size_t i = 0; i + 1 < seen.size(); ++i) {
+    EXPECT_GT(seen[i], i ? seen[i - 1] : 0.0f) << "step " << i;
+    EXPECT_LT(seen[i], 0.9f) << "step " << i;
+  }
+  EXPECT_EQ(f.e.scenes.activeName(), "mountain") << "activated in the step of 0.9";
   EXPECT_FLOAT_EQ(slider->value(), 1.0f);
   EXPECT_EQ(f.e.time.timeScale, 0.0f) << "loading leaves the time scale alone";
   EXPECT_EQ(GameManager::Instance.get(), nullptr) << "the registration lapsed with its scene";
@@ -210,7 +212,8 @@ TEST(GameManager, RestartFromPauseLoadsTheTrackOnce) {
   f.r.gm->Button_Restart();
   f.step();
   f.r.gm->Button_Restart();
-  f.step(2);
+  for (int i = 0; i < 60 && f.raceBuilds == 0; ++i)
+    f.step();
   EXPECT_EQ(f.raceBuilds, 1);
   EXPECT_EQ(f.e.time.timeScale, 0.0f);
   f.step(); // the new race wakes
@@ -247,7 +250,7 @@ TEST(GameManager, LoadingPanelStaysUntilTheNewRaceFromPauseFailAndSuccess) {
     const int adverts = f.adverts();
     f.r.gm->Button_Restart();
     int frames = 0;
-    while (f.raceBuilds == 0 && frames < 10) {
+    while (f.raceBuilds == 0 && frames < 60) {
       EXPECT_EQ(f.visiblePanels(), "PanelLoading") << "frame " << frames;
       f.step();
       ++frames;

@@ -6,17 +6,21 @@
 // Obstacles span about 16 m across (x), 1.5 to 2.5 m deep (z) and 1.3 to 1.6 m high, so
 // a jumping horse clears them; the booster is centred on its origin, about 1.2 m across.
 
-#include "engine/render/mesh_builder.h"
+#include "engine/mesh/mesh_builder.h"
+#include "engine/mesh/model_library.h"
 
 #include <span>
 #include <string_view>
 
-namespace gallop::render {
+namespace gallop::art {
 
 // Builds the rigid model `name` into `out` (cleared first). Returns false for a name
 // that is no rigid model ("horse" is built by buildHorseParts).
 bool buildModel(std::string_view name, MeshBuilder& out);
 // Every rigid model name that buildModel knows.
 std::span<const std::string_view> modelNames();
+// Registers the rigid model `name` in the shared model library; 0 (logged) for a name
+// that buildModel does not know.
+ModelHandle rigidModel(std::string_view name);
 
-} // namespace gallop::render
+} // namespace gallop::art

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace gallop::render {
+namespace gallop {
 
 using Mat3 = glm::mat3; // rotation and scale part of a transform
 
@@ -145,4 +145,4 @@ private:
   uint32_t state_;
 };
 
-} // namespace gallop::render
+} // namespace gallop

@@ -9,16 +9,18 @@
 // Angles are radians. For every joint a positive angle swings the part forward and up
 // (a leg's hoof toward +z, the neck toward the sky, the body nose-up).
 
-#include "engine/render/mesh_builder.h"
+#include "engine/mesh/mesh_builder.h"
+#include "engine/mesh/model_library.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace gallop {
 class Animator;
 }
 
-namespace gallop::render {
+namespace gallop::art {
 
 // The separately posed parts of a horse and rider, each a mesh of its own.
 enum class HorsePart {
@@ -80,7 +82,8 @@ HorsePose animatorPose(const Animator* animator, float seconds);
 
 // Part matrices (part space to model space) for a pose. `seconds` drives the marker's
 // spin and bob. Planted hooves are solved onto the ground (y = 0).
-void horsePartMatrices(const HorsePose& pose, float seconds, std::array<Mat4, HorsePartCount>& out);
+// `out` holds at least HorsePartCount matrices, one per HorsePart.
+void horsePartMatrices(const HorsePose& pose, float seconds, std::span<Mat4> out);
 
 // Builds the part meshes of one horse look. Coat vertices carry tint 1 (the renderer's
 // colour), silks tint 2 (colour2). `variant` 0..5 picks mane, tail and white markings
@@ -91,4 +94,8 @@ void buildHorseParts(int variant, bool marked, std::array<MeshBuilder, HorsePart
 Bounds posedHorseBounds(const std::array<MeshBuilder, HorsePartCount>& parts,
                         const std::array<Mat4, HorsePartCount>& matrices);
 
-} // namespace gallop::render
+// Registers the horse of look `variant` (0..5, wrapping) in the shared model library: its
+// parts are posed each frame from the object's Animator. Same look, same handle.
+ModelHandle horseModel(int variant, bool marked);
+
+} // namespace gallop::art

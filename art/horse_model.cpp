@@ -1,67 +1,16 @@
-#include "engine/render/horse_model.h"
+#include "art/horse_model.h"
+#include "art/horse_rig.h"
 
 #include "engine/anim/animator.h"
+#include "engine/core/scene_object.h"
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <string>
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
+namespace gallop::art {
 
-namespace gallop::render {
+using namespace rig;
 
 namespace {
-
-constexpr float Pi = std::numbers::pi_v<float>;
-constexpr float Tau = 2.0f * Pi;
-
-// --- skeleton (body space: origin at the body's pivot) --------------------------------
-constexpr float BodyHeight = 1.35f;                  // pivot above the ground at rest
-const Vec3 HipOffset[4] = {{-0.17f, -0.20f, 0.60f},  // front left (left is -x)
-                           {0.17f, -0.20f, 0.60f},   // front right
-                           {-0.17f, -0.12f, -0.68f}, // hind left
-                           {0.17f, -0.12f, -0.68f}}; // hind right
-constexpr float FrontUpperLength = 0.50f;
-constexpr float HindUpperLength = 0.55f;
-constexpr float HindRestUpper = -0.25f;
-constexpr float HindRestLower = 0.35f;
-// Lower segments reach a little below the ground in the rest pose, so a standing horse
-// flexes its joints slightly and the body can rise through a stride with hooves planted.
-constexpr float LegSlack = 0.05f;
-const float FrontLowerLength = BodyHeight + HipOffset[0].y - FrontUpperLength + LegSlack;
-const float HindLowerLength =
-    (BodyHeight + HipOffset[2].y - HindUpperLength * std::cos(HindRestUpper)) /
-        std::cos(HindRestUpper + HindRestLower) +
-    LegSlack;
-const Vec3 NeckBase{0.0f, 0.20f, 0.66f};
-constexpr float NeckAngle = 52.0f * Pi / 180.0f; // rest elevation of the neck
-constexpr float NeckLength = 0.72f;
-constexpr float HeadAngle = -40.0f * Pi / 180.0f; // rest elevation of the face
-const Vec3 TailRoot{0.0f, 0.22f, -0.95f};
-constexpr float TailAngle = -35.0f * Pi / 180.0f; // rest elevation, pointing back
-const Vec3 Saddle{0.0f, 0.38f, 0.12f};
-constexpr float MarkerHeight = 4.4f; // model space, above the rider's cap
-
-bool isFront(int leg) { return leg < 2; }
-float upperLength(int leg) { return isFront(leg) ? FrontUpperLength : HindUpperLength; }
-float lowerLength(int leg) { return isFront(leg) ? FrontLowerLength : HindLowerLength; }
-
-// Rotation about x that swings a part forward and up by `a` (a hanging leg's foot to +z).
-Mat4 swing(float a) { return glm::rotate(Mat4(1.0f), -a, Vec3(1, 0, 0)); }
-Mat4 translate(const Vec3& v) { return glm::translate(Mat4(1.0f), v); }
-
-float smooth(float e0, float e1, float x) {
-  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
-float fract(float x) { return x - std::floor(x); }
-float mix(float a, float b, float t) { return a + (b - a) * t; }
-
-// Direction in the yz plane at elevation `a` (0 = forward, +z).
-Vec3 elevation(float a) { return {0.0f, std::sin(a), std::cos(a)}; }
-Vec3 backward(float a) { return {0.0f, std::sin(a), -std::cos(a)}; }
-// Ring tilt that puts a ring square across a path heading along `dir` (in the yz plane).
-float tiltFor(const Vec3& dir) { return std::atan2(-dir.y, dir.z); }
 
 // Rings along a straight path from `from` in direction `dir`; each entry is
 // (distance along the path, rx, ry), with rx across (x) and ry in the yz plane.
@@ -347,219 +296,7 @@ void buildMarker(MeshBuilder& m) {
   }
 }
 
-// Two-bone solve in the leg's plane: angles that put the hoof at (dz, dy) from the joint.
-// Front knees fold backward (lower angle negative), hocks the other way.
-void solveLeg(int leg, float dz, float dy, float& upper, float& lower) {
-  const float l1 = upperLength(leg);
-  const float l2 = lowerLength(leg);
-  float d = std::sqrt(dz * dz + dy * dy);
-  d = std::clamp(d, std::abs(l1 - l2) + 1e-3f, l1 + l2 - 1e-4f);
-  const float phi = std::atan2(dz, -dy);
-  const float alpha = std::acos(std::clamp((l1 * l1 + d * d - l2 * l2) / (2 * l1 * d), -1.f, 1.f));
-  const float beta =
-      Pi - std::acos(std::clamp((l1 * l1 + l2 * l2 - d * d) / (2 * l1 * l2), -1.0f, 1.0f));
-  if (isFront(leg)) {
-    upper = phi + alpha;
-    lower = -beta;
-  } else {
-    upper = phi - alpha;
-    lower = beta;
-  }
-}
-
 } // namespace
-
-HorsePose blendPoses(const HorsePose& a, const HorsePose& b, float w) {
-  w = std::clamp(w, 0.0f, 1.0f);
-  HorsePose r;
-  r.lift = mix(a.lift, b.lift, w);
-  r.pitch = mix(a.pitch, b.pitch, w);
-  r.neck = mix(a.neck, b.neck, w);
-  r.head = mix(a.head, b.head, w);
-  r.tail = mix(a.tail, b.tail, w);
-  r.tailSway = mix(a.tailSway, b.tailSway, w);
-  r.riderLean = mix(a.riderLean, b.riderLean, w);
-  r.riderLift = mix(a.riderLift, b.riderLift, w);
-  for (size_t i = 0; i < 4; ++i) {
-    r.legs[i].upper = mix(a.legs[i].upper, b.legs[i].upper, w);
-    r.legs[i].lower = mix(a.legs[i].lower, b.legs[i].lower, w);
-    r.legs[i].plant = mix(a.legs[i].plant, b.legs[i].plant, w);
-    r.legs[i].plantZ = mix(a.legs[i].plantZ, b.legs[i].plantZ, w);
-  }
-  return r;
-}
-
-HorsePose gallopPose(float phase) {
-  const float p = fract(phase);
-  HorsePose pose;
-  // Footfalls: hind left, hind right, front left, front right; then all four in the air.
-  constexpr float Strike[4] = {0.36f, 0.46f, 0.0f, 0.1f};
-  constexpr float Stance = 0.3f;
-  for (int leg = 0; leg < 4; ++leg) {
-    LegPose& l = pose.legs[static_cast<size_t>(leg)];
-    const bool front = isFront(leg);
-    const float reach = front ? 0.5f : 0.42f;
-    const float push = front ? -0.55f : -0.68f;
-    const float len = upperLength(leg) + lowerLength(leg);
-    const float u = fract(p - Strike[leg]);
-    if (u < Stance) {
-      const float s = u / Stance;
-      l.upper = mix(reach, push, s);
-      l.lower = front ? mix(-0.05f, -0.25f, s) : mix(0.5f, 0.12f, s);
-      l.plant = smooth(0.0f, 0.08f, s) * (1.0f - smooth(0.85f, 1.0f, s));
-      l.plantZ = mix(std::sin(reach), std::sin(push), s) * len * 0.8f;
-    } else {
-      const float s = (u - Stance) / (1.0f - Stance);
-      const float ease = 0.5f - 0.5f * std::cos(Pi * s);
-      const float fold = std::sin(Pi * std::clamp(s / 0.85f, 0.0f, 1.0f));
-      l.upper = mix(push, reach, ease);
-      l.lower = front ? mix(-0.25f, -0.05f, s) - 1.85f * fold : mix(0.12f, 0.5f, s) + 1.05f * fold;
-      l.plant = 0.0f;
-    }
-  }
-  const float w = Tau * p;
-  pose.lift = 0.0f + 0.06f * std::cos(w - Tau * 0.88f);
-  pose.pitch = 0.06f * std::cos(w - Tau * 0.12f);
-  pose.neck = -0.12f + 0.1f * std::cos(w - Tau * 0.05f);
-  pose.head = 0.05f - 0.6f * 0.1f * std::cos(w - Tau * 0.05f);
-  pose.tail = 0.35f + 0.12f * std::sin(w);
-  pose.tailSway = 0.1f * std::sin(w + 0.5f);
-  pose.riderLean = 0.3f;
-  pose.riderLift = 0.12f + 0.02f * std::cos(w - Tau * 0.4f);
-  return pose;
-}
-
-HorsePose jumpPose(float progress) {
-  struct Key {
-    float at, pitch, lift, front, frontLower, hind, hindLower, neck, head, tail, lean, riderLift;
-  };
-  static constexpr Key keys[] = {
-      {0.0f, 0.25f, 0.0f, 0.9f, -1.6f, -0.6f, 0.2f, -0.05f, 0.1f, 0.5f, 0.3f, 0.1f},
-      {0.35f, 0.08f, 0.0f, 1.2f, -2.2f, -0.85f, 0.3f, -0.2f, 0.15f, 0.6f, 0.4f, 0.12f},
-      {0.7f, -0.1f, 0.0f, 0.7f, -0.9f, 0.3f, 1.2f, -0.1f, 0.1f, 0.4f, 0.3f, 0.08f},
-      {1.0f, -0.15f, 0.0f, 0.45f, -0.15f, 0.35f, 0.9f, 0.05f, 0.0f, 0.3f, 0.15f, 0.05f}};
-  const float q = std::clamp(progress, 0.0f, 1.0f);
-  size_t i = 0;
-  while (i + 2 < std::size(keys) && q > keys[i + 1].at)
-    ++i;
-  const Key& a = keys[i];
-  const Key& b = keys[i + 1];
-  const float t = smooth(a.at, b.at, q);
-  HorsePose pose;
-  pose.pitch = mix(a.pitch, b.pitch, t);
-  pose.lift = mix(a.lift, b.lift, t);
-  pose.neck = mix(a.neck, b.neck, t);
-  pose.head = mix(a.head, b.head, t);
-  pose.tail = mix(a.tail, b.tail, t);
-  pose.riderLean = mix(a.lean, b.lean, t);
-  pose.riderLift = mix(a.riderLift, b.riderLift, t);
-  for (size_t leg = 0; leg < 4; ++leg) {
-    // Left and right a touch apart so the legs read as two pairs.
-    const float offset = (leg % 2 == 0) ? 0.06f : -0.06f;
-    LegPose& l = pose.legs[leg];
-    if (leg < 2) {
-      l.upper = mix(a.front, b.front, t) + offset;
-      l.lower = mix(a.frontLower, b.frontLower, t);
-    } else {
-      l.upper = mix(a.hind, b.hind, t) + offset;
-      l.lower = mix(a.hindLower, b.hindLower, t);
-    }
-  }
-  return pose;
-}
-
-HorsePose idlePose(float seconds) {
-  HorsePose pose;
-  const float w = Tau * seconds / 2.2f;
-  pose.lift = -0.02f;
-  pose.neck = 0.22f + 0.05f * std::sin(w);
-  pose.head = -0.15f + 0.06f * std::sin(w + 1.0f);
-  pose.tail = -0.75f + 0.03f * std::sin(seconds * 1.3f);
-  pose.tailSway = 0.08f * std::sin(seconds * 1.1f);
-  pose.riderLean = -0.35f;
-  pose.riderLift = -0.12f;
-  for (size_t leg = 0; leg < 4; ++leg) {
-    LegPose& l = pose.legs[leg];
-    l.plant = 1.0f;
-    if (leg < 2) {
-      l.upper = 0.0f;
-      l.lower = 0.0f;
-      l.plantZ = 0.02f;
-    } else {
-      l.upper = HindRestUpper;
-      l.lower = HindRestLower;
-      l.plantZ = -0.06f;
-    }
-  }
-  return pose;
-}
-
-HorsePose clipPose(std::string_view clip, float seconds, float length) {
-  const float len = length > 0.0f ? length : 1.0f;
-  if (clip.find("gallop") != std::string_view::npos) return gallopPose(seconds / len);
-  if (clip.find("jump") != std::string_view::npos) return jumpPose(seconds / len);
-  return idlePose(seconds);
-}
-
-HorsePose animatorPose(const Animator* animator, float seconds) {
-  if (!animator || animator->currentClip().empty()) return idlePose(seconds);
-  auto lengthOf = [&](const std::string& name) {
-    const AnimClip* c = animator->findClip(name);
-    return c ? c->length : 1.0f;
-  };
-  const std::string& cur = animator->currentClip();
-  HorsePose current = clipPose(cur, animator->clipTime(), lengthOf(cur));
-  const float w = animator->blendWeight();
-  const std::string& prev = animator->previousClip();
-  if (w >= 1.0f || prev.empty()) return current;
-  HorsePose previous = clipPose(prev, animator->previousClipTime(), lengthOf(prev));
-  return blendPoses(previous, current, w);
-}
-
-void horsePartMatrices(const HorsePose& pose, float seconds,
-                       std::array<Mat4, HorsePartCount>& out) {
-  auto at = [&](HorsePart p) -> Mat4& { return out[static_cast<size_t>(p)]; };
-  const Mat4 body = translate({0.0f, BodyHeight + pose.lift, 0.0f}) * swing(pose.pitch);
-  at(HorsePart::Body) = body;
-  const Mat4 bodyInverse = glm::inverse(body);
-  for (int leg = 0; leg < 4; ++leg) {
-    const LegPose& l = pose.legs[static_cast<size_t>(leg)];
-    const Vec3& hip = HipOffset[leg];
-    float upper = l.upper;
-    float lower = l.lower;
-    if (l.plant > 0.0f) {
-      // Put the hoof on the ground, plantZ ahead of the hip, seen from the body.
-      Vec3 hipModel = Vec3(body * Vec4(hip, 1.0f));
-      Vec3 target = Vec3(bodyInverse * Vec4(hipModel.x, 0.0f, hipModel.z + l.plantZ, 1.0f));
-      float su = 0.0f, sl = 0.0f;
-      solveLeg(leg, target.z - hip.z, target.y - hip.y, su, sl);
-      upper = mix(upper, su, l.plant);
-      lower = mix(lower, sl, l.plant);
-    }
-    Mat4 u = body * translate(hip) * swing(upper);
-    Mat4 lo = u * translate({0.0f, -upperLength(leg), 0.0f}) * swing(lower);
-    // A hoof never goes through the ground: bend the leg to stand on it instead.
-    const Vec3 hoof = Vec3(lo * Vec4(0.0f, -lowerLength(leg), 0.0f, 1.0f));
-    if (hoof.y < 0.0f) {
-      Vec3 target = Vec3(bodyInverse * Vec4(hoof.x, 0.0f, hoof.z, 1.0f));
-      solveLeg(leg, target.z - hip.z, target.y - hip.y, upper, lower);
-      u = body * translate(hip) * swing(upper);
-      lo = u * translate({0.0f, -upperLength(leg), 0.0f}) * swing(lower);
-    }
-    const size_t ui = static_cast<size_t>(HorsePart::FrontLeftUpper) + static_cast<size_t>(leg) * 2;
-    out[ui] = u;
-    out[ui + 1] = lo;
-  }
-  const Mat4 neck = body * translate(NeckBase) * swing(pose.neck);
-  at(HorsePart::Neck) = neck;
-  at(HorsePart::Head) = neck * translate(elevation(NeckAngle) * NeckLength) * swing(pose.head);
-  at(HorsePart::Tail) = body * translate(TailRoot) *
-                        glm::rotate(Mat4(1.0f), pose.tailSway, Vec3(0, 1, 0)) * swing(-pose.tail);
-  at(HorsePart::Rider) = body * translate(Saddle + Vec3(0.0f, pose.riderLift, 0.0f)) *
-                         swing(-pose.riderLean - 0.5f * pose.pitch);
-  at(HorsePart::Marker) = translate({0.0f, MarkerHeight + 0.12f * std::sin(seconds * 2.6f), 0.1f}) *
-                          glm::rotate(Mat4(1.0f), seconds * 1.8f, Vec3(0, 1, 0));
-}
 
 void buildHorseParts(int variant, bool marked, std::array<MeshBuilder, HorsePartCount>& parts) {
   for (MeshBuilder& m : parts)
@@ -589,4 +326,27 @@ Bounds posedHorseBounds(const std::array<MeshBuilder, HorsePartCount>& parts,
   return b;
 }
 
-} // namespace gallop::render
+ModelHandle horseModel(int variant, bool marked) {
+  const int look = ((variant % 6) + 6) % 6;
+  ModelDesc d;
+  d.build = [look, marked](ModelMesh& out) {
+    std::array<MeshBuilder, HorsePartCount> parts;
+    buildHorseParts(look, marked, parts);
+    for (size_t p = 0; p < parts.size(); ++p)
+      out.addPart(parts[p], static_cast<int>(p));
+  };
+  d.pose = [](const SceneObject& object, float seconds, std::span<Mat4> out) {
+    horsePartMatrices(animatorPose(object.get<Animator>(), seconds), seconds, out);
+  };
+  d.channels = HorsePartCount;
+  // A sphere around the horse, its rider and the marker above them.
+  d.cullCenter = {0.0f, 2.0f, 0.0f};
+  d.cullRadius = 3.8f;
+  // A long, narrow shadow under the body.
+  d.shadowAcross = 0.55f;
+  d.shadowFitsBounds = false;
+  return ModelLibrary::shared().add("horse|" + std::to_string(look) + (marked ? "|marked" : ""),
+                                    std::move(d));
+}
+
+} // namespace gallop::art

@@ -1,17 +1,16 @@
-// Procedural meshes: primitives face outward whatever the transform, models fit the sizes
-// the scene's colliders assume, and sprites fit their atlas cells.
+// MeshBuilder: primitives face outward whatever the transform, and degenerate input adds
+// nothing.
 
-#include "engine/render/mesh_builder.h"
-#include "engine/render/models.h"
-#include "engine/render/sprites.h"
+#include "engine/mesh/mesh_builder.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
-namespace gallop::render {
+namespace gallop {
 namespace {
 
 // Every triangle's stored normal matches its winding and points away from `inside`.
@@ -105,65 +104,5 @@ TEST(MeshBuilder, DegenerateInputAddsNothing) {
   EXPECT_TRUE(m.vertices.empty());
 }
 
-TEST(Models, ObstaclesFitTheColliderAndTheBoosterIsCentred) {
-  for (std::string_view name : modelNames()) {
-    MeshBuilder m;
-    ASSERT_TRUE(buildModel(name, m)) << name;
-    const Bounds b = m.bounds();
-    if (name == "booster") {
-      EXPECT_NEAR(b.size().x, 1.25f, 0.2f);
-      EXPECT_NEAR(b.size().y, 1.25f, 0.2f);
-      EXPECT_LT(glm::length(b.center()), 0.1f) << "the booster's origin is its centre";
-      continue;
-    }
-    // A third of a lane across, jumpable, standing on the ground over its origin.
-    EXPECT_GE(b.size().x, 14.0f) << name;
-    EXPECT_LE(b.size().x, 17.0f) << name;
-    EXPECT_LE(b.size().z, 2.6f) << name;
-    EXPECT_GE(b.max.y, 1.25f) << name;
-    EXPECT_LE(b.max.y, 1.65f) << name;
-    EXPECT_LE(b.min.y, 0.05f) << name << " floats";
-    EXPECT_GE(b.min.y, -0.4f) << name << " sinks into the ground";
-    EXPECT_LT(std::abs(b.center().x), 1.0f) << name;
-    EXPECT_LT(std::abs(b.center().z), 0.5f) << name;
-  }
-  MeshBuilder m;
-  EXPECT_FALSE(buildModel("horse", m)) << "horses are built from parts";
-  EXPECT_FALSE(buildModel("", m));
-}
-
-TEST(Sprites, EveryIconFillsItsCellAndLeavesTheEdgesClear) {
-  constexpr int Size = 64;
-  std::vector<uint8_t> cell(Size * Size);
-  for (size_t i = 0; i < spriteNames().size(); ++i) {
-    const std::string_view name = spriteNames()[i];
-    EXPECT_EQ(spriteIndex(name), static_cast<int>(i));
-    rasteriseSprite(static_cast<int>(i), Size, 4.0f, cell.data(), Size);
-    int inside = 0, edge = 0;
-    for (int y = 0; y < Size; ++y)
-      for (int x = 0; x < Size; ++x) {
-        const uint8_t v = cell[static_cast<size_t>(y * Size + x)];
-        inside += v > 128;
-        if (x == 0 || y == 0 || x == Size - 1 || y == Size - 1) edge += v > 64;
-      }
-    EXPECT_GT(inside, Size * Size / 12) << name;
-    EXPECT_EQ(edge, 0) << name << " touches its cell's edge, so it would bleed into a neighbour";
-  }
-  EXPECT_EQ(spriteIndex("no-such-icon"), -1);
-  EXPECT_GT(spriteDistance(-1, 0, 0), 0.0f);
-  EXPECT_GT(spriteDistance(999, 0, 0), 0.0f);
-}
-
-TEST(Sprites, ArrowsPointTheirWay) {
-  const int left = spriteIndex("arrow_left"), right = spriteIndex("arrow_right"),
-            up = spriteIndex("arrow_up");
-  // The tip is inside, the opposite end's corner outside.
-  EXPECT_LT(spriteDistance(left, -0.75f, 0.0f), 0.0f);
-  EXPECT_GT(spriteDistance(left, 0.75f, 0.6f), 0.0f);
-  EXPECT_LT(spriteDistance(right, 0.75f, 0.0f), 0.0f);
-  EXPECT_LT(spriteDistance(up, 0.0f, 0.75f), 0.0f);
-  EXPECT_GT(spriteDistance(up, 0.6f, -0.75f), 0.0f);
-}
-
 } // namespace
-} // namespace gallop::render
+} // namespace gallop

@@ -1,11 +1,11 @@
-#include "engine/render/mesh_builder.h"
+#include "engine/mesh/mesh_builder.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
-namespace gallop::render {
+namespace gallop {
 
 namespace {
 
@@ -307,4 +307,4 @@ void MeshBuilder::append(const MeshBuilder& other) {
   }
 }
 
-} // namespace gallop::render
+} // namespace gallop

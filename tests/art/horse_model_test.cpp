@@ -1,15 +1,15 @@
 // The horse model's proportions and poses: sized to its collider, hooves on the ground
 // when planted, rider's head high enough to meet boosters hanging at 3 m.
 
+#include "art/horse_model.h"
 #include "engine/anim/animator.h"
-#include "engine/render/horse_model.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-namespace gallop::render {
+namespace gallop::art {
 namespace {
 
 struct Posed {
@@ -120,4 +120,4 @@ TEST(HorseModel, EveryVariantBuildsAndTheMarkerOnlyWhenMarked) {
 }
 
 } // namespace
-} // namespace gallop::render
+} // namespace gallop::art

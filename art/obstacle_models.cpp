@@ -1,12 +1,16 @@
-#include "engine/render/models.h"
+#include "art/obstacle_models.h"
+
+#include "engine/core/log.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 
-namespace gallop::render {
+namespace gallop::art {
 
 namespace {
 
@@ -326,7 +330,7 @@ void buildJar(MeshBuilder& m) {
 
 void buildBooster(MeshBuilder& m) {
   // A token standing on edge: a blue disc rimmed in gold with a lightning bolt on both
-  // faces. The renderer spins it.
+  // faces. Its VanRotate component spins it.
   const Mat4 saved = m.transform;
   m.transform = saved * glm::rotate(Mat4(1.0f), Pi * 0.5f, Vec3(1, 0, 0));
   paint(m, rgb(255, 200, 40), 200);
@@ -376,4 +380,19 @@ bool buildModel(std::string_view name, MeshBuilder& out) {
   return true;
 }
 
-} // namespace gallop::render
+ModelHandle rigidModel(std::string_view name) {
+  const auto known = std::find(Names.begin(), Names.end(), name);
+  if (known == Names.end()) {
+    Log::warning("models: no model named '" + std::string(name) + "'");
+    return 0;
+  }
+  ModelDesc d;
+  d.build = [known = *known](ModelMesh& out) {
+    MeshBuilder m;
+    buildModel(known, m);
+    out.addPart(m);
+  };
+  return ModelLibrary::shared().add("rigid|" + std::string(name), std::move(d));
+}
+
+} // namespace gallop::art

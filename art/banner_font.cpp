@@ -1,0 +1,101 @@
+#include "art/banner_font.h"
+
+#include <string>
+
+namespace gallop::art {
+
+const char* glyphRows(char ch) {
+  switch (ch) {
+  case 'F':
+    return "11111"
+           "10000"
+           "10000"
+           "11110"
+           "10000"
+           "10000"
+           "10000";
+  case 'I':
+    return "11111"
+           "00100"
+           "00100"
+           "00100"
+           "00100"
+           "00100"
+           "11111";
+  case 'N':
+    return "10001"
+           "11001"
+           "10101"
+           "10101"
+           "10011"
+           "10001"
+           "10001";
+  case 'S':
+    return "01111"
+           "10000"
+           "10000"
+           "01110"
+           "00001"
+           "00001"
+           "11110";
+  case 'H':
+    return "10001"
+           "10001"
+           "10001"
+           "11111"
+           "10001"
+           "10001"
+           "10001";
+  case 'T':
+    return "11111"
+           "00100"
+           "00100"
+           "00100"
+           "00100"
+           "00100"
+           "00100";
+  case 'A':
+    return "01110"
+           "10001"
+           "10001"
+           "11111"
+           "10001"
+           "10001"
+           "10001";
+  case 'R':
+    return "11110"
+           "10001"
+           "10001"
+           "11110"
+           "10100"
+           "10010"
+           "10001";
+  default:
+    return "00000"
+           "00000"
+           "00000"
+           "00000"
+           "00000"
+           "00000"
+           "00000";
+  }
+}
+
+void blockText(MeshBuilder& m, const char* text, float cx, float y0, float faceZ, float pixel) {
+  const size_t n = std::char_traits<char>::length(text);
+  const float advance = 6.0f * pixel;
+  const float width = advance * static_cast<float>(n) - pixel;
+  const float left = cx + width * 0.5f; // the reader's left is +x
+  for (size_t i = 0; i < n; ++i) {
+    const char* rows = glyphRows(text[i]);
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 5; ++c) {
+        if (rows[r * 5 + c] != '1') continue;
+        float x1 = left - static_cast<float>(i) * advance - static_cast<float>(c) * pixel;
+        float y1 = y0 + static_cast<float>(6 - r) * pixel;
+        m.box({x1 - pixel, y1, faceZ}, {x1, y1 + pixel, faceZ + 0.08f});
+      }
+  }
+}
+
+} // namespace gallop::art

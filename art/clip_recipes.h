@@ -1,0 +1,25 @@
+#pragma once
+// The recipes of the game's clips (internal to art/; the game asks clips.h for them).
+
+#include "engine/audio/audio_clip.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace gallop::art {
+
+// Hoof beats: `strides` strides of `stride` seconds, three beats each, `spacing` of a
+// stride apart, at `pitch` Hz, varied from `seed`. Loops seamlessly.
+std::shared_ptr<AudioClip> gallopClip(std::string name, double stride, int strides, float spacing,
+                                      float pitch, uint32_t seed);
+// A soft rise, a whoosh, then the landing thuds.
+std::shared_ptr<AudioClip> jumpClip();
+// A short interface tick.
+std::shared_ptr<AudioClip> clickClip();
+// Calm music loop for the menus.
+std::shared_ptr<AudioClip> menuMusic();
+// Driving music loop for the races.
+std::shared_ptr<AudioClip> raceMusic();
+
+} // namespace gallop::art

@@ -1,0 +1,64 @@
+#include "art/clips.h"
+
+#include "art/clip_recipes.h"
+#include "engine/core/log.h"
+
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace gallop::art {
+
+namespace {
+
+struct Slot {
+  std::once_flag once;
+  std::shared_ptr<const AudioClip> clip;
+};
+
+Slot* slotOf(std::string_view name) {
+  static Slot slots[SynthClipNames.size()];
+  for (size_t i = 0; i < SynthClipNames.size(); ++i)
+    if (SynthClipNames[i] == name) return &slots[i];
+  return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<AudioClip> synthesizeClip(std::string_view name) {
+  if (name == "gallop") return gallopClip("gallop", 0.44, 4, 0.19f, 120.0f, 11);
+  if (name == "gallop_fast") return gallopClip("gallop_fast", 0.34, 5, 0.17f, 132.0f, 23);
+  if (name == "jump") return jumpClip();
+  if (name == "music_menu") return menuMusic();
+  if (name == "music_race") return raceMusic();
+  if (name == "click") return clickClip();
+  return nullptr;
+}
+
+const std::shared_ptr<const AudioClip>& synthClip(std::string_view name) {
+  static const std::shared_ptr<const AudioClip> none;
+  Slot* slot = slotOf(name);
+  if (!slot) {
+    std::string known;
+    for (std::string_view n : SynthClipNames)
+      known += (known.empty() ? "" : ", ") + std::string(n);
+    Log::error("audio: no sound named '" + std::string(name) + "' (there are: " + known + ")");
+    return none;
+  }
+  std::call_once(slot->once, [&] { slot->clip = synthesizeClip(name); });
+  return slot->clip;
+}
+
+void prepareSynthClips() {
+  std::vector<std::future<void>> jobs;
+  // The two music loops are most of the work; each gets a thread, the rest share this one.
+  for (std::string_view name : {"music_race", "music_menu"})
+    jobs.push_back(std::async(std::launch::async, [name] { synthClip(name); }));
+  for (std::string_view name : SynthClipNames)
+    synthClip(name);
+  for (auto& j : jobs)
+    j.get();
+}
+
+} // namespace gallop::art

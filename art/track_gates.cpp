@@ -1,0 +1,95 @@
+// The two gantries across the lane: the start gate and the finish arch with its chequers,
+// banner lettering and flags.
+
+#include "art/banner_font.h"
+#include "art/scenery_parts.h"
+
+namespace gallop::art::scenery {
+
+namespace {
+
+// A chequered strip of squares from x0 to x1 on a face at faceZ.
+void chequerStrip(MeshBuilder& m, float x0, float x1, float y0, float rows, float size, float faceZ,
+                  const Vec3& a, const Vec3& b) {
+  m.glow = 120;
+  int cols = static_cast<int>((x1 - x0) / size);
+  for (int r = 0; r < static_cast<int>(rows); ++r)
+    for (int c = 0; c < cols; ++c) {
+      m.color = ((r + c) % 2) ? a : b;
+      float x = x0 + static_cast<float>(c) * size;
+      float y = y0 + static_cast<float>(r) * size;
+      m.box({x, y, faceZ}, {x + size, y + size, faceZ + 0.06f});
+    }
+}
+
+} // namespace
+
+// A gantry across the lane: two striped pillars and a banner beam facing +z.
+void buildGate(Chunks& chunks, const Track& t, float z, const char* word, bool finish) {
+  const float pad = finish ? 2.6f : 2.2f;
+  const float x0 = t.minX - pad, x1 = t.maxX + pad;
+  const float height = finish ? 9.0f : 7.6f;
+  const float beam0 = height - (finish ? 3.0f : 2.2f);
+  const Vec3 red{0.86f, 0.16f, 0.14f};
+  const Vec3 blue{0.12f, 0.26f, 0.7f};
+  const Vec3 white{0.97f, 0.97f, 0.97f};
+  const Vec3 dark{0.08f, 0.08f, 0.09f};
+  const Vec3 bannerColor = finish ? red : blue;
+  for (float x : {x0, x1}) {
+    MeshBuilder& m = chunks.at(x, z, white);
+    const float w = finish ? 0.7f : 0.5f;
+    const int bands = finish ? 12 : 8;
+    for (int i = 0; i < bands; ++i) {
+      const float y = height * static_cast<float>(i) / static_cast<float>(bands);
+      const float y1 = height * static_cast<float>(i + 1) / static_cast<float>(bands);
+      if (finish) {
+        // Chequered towers: two squares per band, swapped on each band.
+        for (int k = 0; k < 2; ++k) {
+          m.color = ((i + k) % 2) ? dark : white;
+          const float xa = x - w + static_cast<float>(k) * w;
+          m.box({xa, y, z - w}, {xa + w, y1, z + w});
+        }
+      } else {
+        m.color = (i % 2) ? red : white;
+        m.box({x - w, y, z - w}, {x + w, y1, z + w});
+      }
+    }
+    m.color = finish ? red : blue;
+    m.box({x - w - 0.15f, height, z - w - 0.15f}, {x + w + 0.15f, height + 0.35f, z + w + 0.15f});
+  }
+  MeshBuilder& m = chunks.at(t.midX(), z, bannerColor);
+  // The banner glows a little so that it reads whichever way the sun falls.
+  m.glow = 120;
+  m.box({x0, beam0, z - 0.25f}, {x1, height, z + 0.25f});
+  const float face = z + 0.25f;
+  if (finish) {
+    chequerStrip(m, x0, x1, beam0 - 0.05f, 1, 0.5f, face, dark, white);
+    chequerStrip(m, x0, x1, height - 0.5f, 1, 0.5f, face, white, dark);
+    // The back face gets a chequer band too, for the view from the stands.
+    m.color = white;
+    chequerStrip(m, x0, x1, beam0 + 1.0f, 1, 0.5f, z - 0.31f, dark, white);
+  } else {
+    m.color = white;
+    m.box({x0, beam0 - 0.12f, z - 0.3f}, {x1, beam0, z + 0.3f});
+    m.box({x0, height, z - 0.3f}, {x1, height + 0.12f, z + 0.3f});
+  }
+  m.color = white;
+  m.glow = 230;
+  const float pixel = finish ? 0.28f : 0.22f;
+  const float textY = beam0 + ((height - beam0) - 7.0f * pixel) * 0.5f;
+  blockText(m, word, t.midX(), textY, face, pixel);
+  m.glow = 0;
+  // Flags on top of the towers.
+  for (float x : {x0, x1}) {
+    MeshBuilder& f = chunks.at(x, z, Vec3(0.9f));
+    f.cylinder({x, height + 0.35f, z}, 0.05f, 0.05f, 2.2f, 5);
+    f.color = finish ? Vec3(1.0f, 0.85f, 0.1f) : red;
+    f.glow = 60;
+    f.quad({x, height + 1.7f, z}, {x, height + 2.5f, z}, {x, height + 2.5f, z + 1.3f},
+           {x, height + 2.1f, z + 1.2f});
+    f.quad({x, height + 1.7f, z}, {x, height + 2.1f, z + 1.2f}, {x, height + 2.5f, z + 1.3f},
+           {x, height + 2.5f, z});
+  }
+}
+
+} // namespace gallop::art::scenery

@@ -1,0 +1,265 @@
+#include "art/track_scenery.h"
+
+#include "art/scenery_parts.h"
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace gallop::art {
+
+namespace scenery {
+
+MeshBuilder& Chunks::at(float x, float z, const Vec3& color) {
+  long cx = static_cast<long>(std::floor(x / ChunkSize));
+  long cz = static_cast<long>(std::floor(z / ChunkSize));
+  MeshBuilder& m = cells_[{cx, cz}];
+  m.color = color;
+  m.tint = 0;
+  m.glow = 0;
+  m.transform = Mat4(1.0f);
+  return m;
+}
+
+void Chunks::flatten(ModelMesh& out, bool distant) {
+  for (auto& [key, m] : cells_)
+    if (!m.vertices.empty()) out.addPart(m, -1, distant);
+}
+
+namespace {
+
+float hash2(float x, float z) {
+  float h = std::sin(x * 127.1f + z * 311.7f) * 43758.5453f;
+  return h - std::floor(h);
+}
+
+} // namespace
+
+// Smooth value noise, 0..1, features about `scale` metres across.
+float noise(float x, float z, float scale) {
+  x /= scale;
+  z /= scale;
+  float ix = std::floor(x), iz = std::floor(z);
+  float fx = x - ix, fz = z - iz;
+  fx = fx * fx * (3 - 2 * fx);
+  fz = fz * fz * (3 - 2 * fz);
+  float a = hash2(ix, iz), b = hash2(ix + 1, iz), c = hash2(ix, iz + 1), d = hash2(ix + 1, iz + 1);
+  return (a * (1 - fx) + b * fx) * (1 - fz) + (c * (1 - fx) + d * fx) * fz;
+}
+
+Vec3 vary(const Vec3& c, float amount, ContentRandom& r) {
+  float k = 1.0f + r.range(-amount, amount);
+  return glm::clamp(c * k, Vec3(0.0f), Vec3(1.0f));
+}
+
+namespace {
+
+// The track surface's shade at a point: mottling, and darker hoof-churned strips along
+// the six racing lines. Sampled at every corner, so it blends smoothly across the cells.
+float trackShade(const Track& t, float x, float z) {
+  float k = 1.0f + 0.16f * (noise(x, z, 9.0f) - 0.5f) + 0.1f * (noise(x, z, 37.0f) - 0.5f);
+  const float width = t.maxX - t.minX;
+  for (int line = 0; line < 6; ++line) {
+    const float lx = t.minX + width * (static_cast<float>(line) + 0.5f) / 6.0f;
+    k -= 0.09f * std::max(0.0f, 1.0f - std::abs(x - lx) / 1.6f);
+  }
+  return k;
+}
+
+// The grid lines of the land (xs, zs) and of the lane (laneXs, laneZs): coarse far out,
+// fine across the lane (furrows and churned strips need them), 10 m rows along the track
+// and 5 m rows on it, with extra rows at the start and finish lines.
+struct GroundGrid {
+  std::vector<float> xs, zs, laneXs, laneZs;
+  GroundGrid(const Track& t, bool hasTrack) {
+    const float spans[] = {900, 520, 280, 150, 80, 40, 18, 6};
+    for (float s : spans)
+      xs.push_back(t.minX - s);
+    xs.push_back(t.minX);
+    xs.push_back(t.maxX);
+    for (int i = 7; i >= 0; --i)
+      xs.push_back(t.maxX + spans[i]);
+    for (float z = t.farZ - 900; z < t.farZ; z += 90)
+      zs.push_back(z);
+    for (float z = t.farZ; z < t.nearZ; z += 10)
+      zs.push_back(z);
+    for (float z = t.nearZ; z < t.nearZ + 600; z += 90)
+      zs.push_back(z);
+    zs.push_back(t.nearZ + 600);
+    if (hasTrack) addLane(t);
+  }
+  void addLane(const Track& t) {
+    const float inner0 = t.minX + 1.2f, inner1 = t.maxX - 1.2f;
+    const int columns = std::max(1, static_cast<int>(std::round((inner1 - inner0) / 2.4f)));
+    laneXs.push_back(t.minX);
+    for (int i = 0; i <= columns; ++i)
+      laneXs.push_back(inner0 +
+                       (inner1 - inner0) * static_cast<float>(i) / static_cast<float>(columns));
+    laneXs.push_back(t.maxX);
+    for (float z = t.farZ; z < t.nearZ; z += 5)
+      laneZs.push_back(z);
+    laneZs.push_back(t.nearZ);
+    for (float z : {t.startZ - 0.35f, t.startZ + 0.35f, t.finishZ - 1.0f, t.finishZ + 1.0f})
+      laneZs.push_back(z);
+    std::sort(laneZs.begin(), laneZs.end());
+    laneZs.erase(
+        std::unique(laneZs.begin(), laneZs.end(), [](float a, float b) { return b - a < 0.05f; }),
+        laneZs.end());
+  }
+};
+
+} // namespace
+
+void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool hasTrack) {
+  const GroundGrid grid(t, hasTrack);
+  const std::vector<float>&xs = grid.xs, &zs = grid.zs, &laneXs = grid.laneXs,
+        &laneZs = grid.laneZs;
+  // The ground around (and, beyond the track's ends, across) the lane.
+  for (size_t j = 0; j + 1 < zs.size(); ++j) {
+    const float z0 = zs[j], z1 = zs[j + 1];
+    const float zc = (z0 + z1) * 0.5f;
+    const bool onTrack = hasTrack && zc > t.farZ && zc < t.nearZ;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      const float x0 = xs[i], x1 = xs[i + 1];
+      const float xc = (x0 + x1) * 0.5f;
+      if (onTrack && xc > t.minX && xc < t.maxX) continue; // the lane is built below
+      const float n = noise(xc, zc, 70.0f) * 0.7f + noise(xc, zc, 23.0f) * 0.3f;
+      MeshBuilder& m = chunks.at(xc, zc, glm::mix(pal.ground, pal.groundAlt, n));
+      m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+    }
+  }
+  if (!hasTrack) return;
+
+  // The track surface, its edge strips, the start line and the chequered finish line.
+  for (size_t j = 0; j + 1 < laneZs.size(); ++j) {
+    const float z0 = laneZs[j], z1 = laneZs[j + 1];
+    const float zc = (z0 + z1) * 0.5f;
+    for (size_t i = 0; i + 1 < laneXs.size(); ++i) {
+      const float x0 = laneXs[i], x1 = laneXs[i + 1];
+      const float xc = (x0 + x1) * 0.5f;
+      const bool edge = i == 0 || i + 2 == laneXs.size();
+      // Bands 10 m long give a sense of speed; the shade varies within them.
+      const int band = static_cast<int>(std::floor((zc - t.farZ) / 10.0f));
+      const Vec3 base = edge ? pal.trackEdge : pal.track * (band % 2 ? 1.03f : 0.975f);
+      Vec3 color = base;
+      const bool line = std::abs(zc - t.startZ) < 0.4f;
+      if (line) color = Vec3(0.97f);
+      MeshBuilder& m = chunks.at(xc, zc, color);
+      if (std::abs(zc - t.finishZ) < 1.05f && !edge) {
+        // The finish line: two rows of one-metre squares.
+        const int row = zc < t.finishZ ? 0 : 1;
+        for (float x = x0; x < x1 - 0.01f; x += 1.0f) {
+          const float xe = std::min(x1, x + 1.0f);
+          const int col = static_cast<int>(std::floor(x - t.minX));
+          m.color = ((col + row) % 2) ? Vec3(0.08f) : Vec3(0.97f);
+          m.quad({x, 0, z0}, {x, 0, z1}, {xe, 0, z1}, {xe, 0, z0});
+        }
+        continue;
+      }
+      if (!line) {
+        auto at = [&](float x, float z) {
+          const float k = edge ? 1.0f + 0.05f * (noise(x, z, 12.0f) - 0.5f) : trackShade(t, x, z);
+          return glm::clamp(base * k, Vec3(0.0f), Vec3(1.0f));
+        };
+        const Vec3 corners[4] = {at(x0, z0), at(x0, z1), at(x1, z1), at(x1, z0)};
+        m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, corners);
+        continue;
+      }
+      m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+    }
+  }
+}
+
+void buildFences(Chunks& chunks, const Track& t) {
+  const Vec3 white{0.96f, 0.96f, 0.95f};
+  const Vec3 post{0.86f, 0.86f, 0.84f};
+  for (float side : {-1.0f, 1.0f}) {
+    const float x = side < 0 ? t.minX - 1.0f : t.maxX + 1.0f;
+    for (float z = t.farZ; z <= t.nearZ; z += 4.0f) {
+      MeshBuilder& m = chunks.at(x, z, post);
+      m.box({x - 0.07f, 0.0f, z - 0.07f}, {x + 0.07f, 1.12f, z + 0.07f});
+    }
+    for (float z = t.farZ; z < t.nearZ; z += 40.0f) {
+      const float z1 = std::min(t.nearZ, z + 40.0f);
+      MeshBuilder& m = chunks.at(x, (z + z1) * 0.5f, white);
+      for (float y : {0.52f, 0.98f})
+        m.box({x - 0.04f - side * 0.05f, y - 0.06f, z}, {x + 0.04f - side * 0.05f, y + 0.06f, z1});
+    }
+  }
+}
+
+} // namespace scenery
+
+bool trackUsable(const TrackLayout& l, std::string* reason) {
+  const float values[] = {l.laneMinX, l.laneMaxX, l.startZ, l.finishZ, l.runTargetZ};
+  for (float v : values)
+    if (!std::isfinite(v)) {
+      if (reason) *reason = "a lane bound or track end is not a finite number";
+      return false;
+    }
+  const float width = std::abs(l.laneMaxX - l.laneMinX);
+  const float length =
+      std::max({l.startZ, l.finishZ, l.runTargetZ}) - std::min({l.startZ, l.finishZ, l.runTargetZ});
+  if (width < 1.0f || width > MaxLaneWidth) {
+    if (reason)
+      *reason = "the lane is " + std::to_string(width) + " m wide (1 to " +
+                std::to_string(static_cast<int>(MaxLaneWidth)) + " m is drawn)";
+    return false;
+  }
+  if (length > MaxTrackLength) {
+    if (reason)
+      *reason = "the track is " + std::to_string(length) + " m long (up to " +
+                std::to_string(static_cast<int>(MaxTrackLength)) + " m is drawn)";
+    return false;
+  }
+  return true;
+}
+
+void buildTrackScenery(const TrackTheme& theme, const TrackLayout& l, ModelMesh& out) {
+  using namespace scenery;
+  out = {};
+  Chunks chunks, landmarks;
+  Track t{};
+  std::string reason;
+  const bool track = trackUsable(l, &reason);
+  if (track) {
+    t.minX = std::min(l.laneMinX, l.laneMaxX);
+    t.maxX = std::max(l.laneMinX, l.laneMaxX);
+    t.startZ = l.startZ;
+    t.finishZ = l.finishZ;
+    t.runZ = l.runTargetZ;
+    // The track runs toward -z; guard against a layout that set the ends the other way.
+    const float hi = std::max({l.startZ, l.finishZ, l.runTargetZ});
+    const float lo = std::min({l.startZ, l.finishZ, l.runTargetZ});
+    t.nearZ = hi + 40.0f;
+    t.farZ = lo - 60.0f;
+  } else {
+    Log::warning("scenery: the track is not dressed (" + reason + ")");
+    t = {-10.0f, 10.0f, 0.0f, 0.0f, 0.0f, 100.0f, -100.0f};
+  }
+  buildGround(chunks, t, theme.palette, track);
+  if (track) {
+    buildFences(chunks, t);
+    buildGate(chunks, t, t.startZ + StartGateBehind, "START", false);
+    buildGate(chunks, t, t.finishZ, "FINISH", true);
+    buildProps(chunks, landmarks, theme.props, l.seed, t);
+  }
+  chunks.flatten(out, false);
+  landmarks.flatten(out, true);
+}
+
+ModelHandle trackSceneryModel(const TrackTheme& theme, const TrackLayout& l) {
+  char key[160];
+  std::snprintf(key, sizeof key, "scenery|%.*s|%.2f|%.2f|%.2f|%.2f|%.2f|%u",
+                static_cast<int>(theme.name.size()), theme.name.data(), l.laneMinX, l.laneMaxX,
+                l.startZ, l.finishZ, l.runTargetZ, l.seed);
+  ModelDesc d;
+  const TrackTheme* themePtr = &theme;
+  d.build = [themePtr, l](ModelMesh& out) { buildTrackScenery(*themePtr, l, out); };
+  d.scenery = true;
+  return ModelLibrary::shared().add(key, std::move(d));
+}
+
+} // namespace gallop::art

@@ -1,0 +1,209 @@
+// The world pass: every model near to far, posed parts placed by their pose functions,
+// then the scenery models part by part (distant parts through a projection that reaches
+// far past the camera's), then the sky behind everything.
+
+#include "engine/camera/camera.h"
+#include "engine/core/world.h"
+#include "engine/core/debug_draw.h"
+#include "engine/core/scene_object.h"
+#include "engine/fx/model_renderer.h"
+#include "engine/render/renderer_impl.h"
+#include "engine/render/world_shaders.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+
+namespace gallop {
+
+using namespace render;
+
+namespace {
+
+Vec3 sunOf(const Environment& env) {
+  return glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection) : Vec3(0, -1, 0);
+}
+
+} // namespace
+
+void Renderer::Impl::setWorldCommon(const Environment& env, const Mat4& viewProj,
+                                    const Vec3& camera) {
+  world.use();
+  const Vec3 sun = sunOf(env);
+  glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(wu.sunDir, 1, glm::value_ptr(sun));
+  glUniform3fv(wu.sunColor, 1, glm::value_ptr(env.sunColor));
+  glUniform3fv(wu.ambSky, 1, glm::value_ptr(env.ambientSky));
+  glUniform3fv(wu.ambGround, 1, glm::value_ptr(env.ambientGround));
+  glUniform3fv(wu.camera, 1, glm::value_ptr(camera));
+  glUniform3fv(wu.fogColor, 1, glm::value_ptr(env.fogColor));
+  glUniform2f(wu.fog, env.fogStart, env.fogEnd);
+  glUniform1f(wu.glow, 1.0f);
+  const Vec3 one(1.0f);
+  glUniform3fv(wu.tint1, 1, glm::value_ptr(one));
+  glUniform3fv(wu.tint2, 1, glm::value_ptr(one));
+}
+
+void Renderer::Impl::drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera,
+                             bool screenMode) {
+  sky.use();
+  const Mat4 identity(1.0f);
+  glUniformMatrix4fv(su.inverse, 1, GL_FALSE, glm::value_ptr(inverse ? *inverse : identity));
+  glUniform3fv(su.camera, 1, glm::value_ptr(camera));
+  glUniform3fv(su.top, 1, glm::value_ptr(env.skyTop));
+  glUniform3fv(su.horizon, 1, glm::value_ptr(env.skyHorizon));
+  glUniform3fv(su.fogColor, 1, glm::value_ptr(env.fogColor));
+  const Vec3 sun = sunOf(env);
+  glUniform3fv(su.sunDir, 1, glm::value_ptr(sun));
+  glUniform3fv(su.sunColor, 1, glm::value_ptr(env.sunColor));
+  glUniform1f(su.screenMode, screenMode ? 1.0f : 0.0f);
+  glUniform2f(su.grid, static_cast<float>(SkyColumns), static_cast<float>(SkyRows));
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, SkyColumns * SkyRows * 6);
+  ++counters.drawCalls;
+  counters.triangles += SkyColumns * SkyRows * 2;
+}
+
+void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seconds) {
+  const ModelRenderer& r = *it.renderer;
+  const ModelDesc& d = *it.desc;
+  const GpuModel& g = *it.model;
+  const Mat4 objectMatrix = drawnMatrix(r.object());
+  Vec3 centre;
+  float radius;
+  if (d.cullRadius > 0.0f) {
+    centre = Vec3(objectMatrix * Vec4(d.cullCenter, 1.0f));
+    radius = d.cullRadius * maxScale(objectMatrix);
+  } else {
+    centre = Vec3(objectMatrix * Vec4(g.fixedBounds.center(), 1.0f));
+    radius = glm::length(g.fixedBounds.size()) * 0.5f * maxScale(objectMatrix);
+  }
+  if (!sphereVisible(planes, centre, radius)) return;
+  const size_t channels = d.pose ? static_cast<size_t>(std::max(0, d.channels)) : 0;
+  if (channels > 0) {
+    if (pose.size() < channels) pose.resize(channels, Mat4(1.0f));
+    d.pose(r.object(), seconds, std::span<Mat4>(pose.data(), channels));
+  }
+  glUniform3fv(wu.tint1, 1, glm::value_ptr(r.color));
+  glUniform3fv(wu.tint2, 1, glm::value_ptr(r.color2));
+  glUniform1f(wu.glow, r.glowGain);
+  for (const ModelPart& p : g.parts) {
+    if (p.count == 0) continue;
+    const bool posed = p.channel >= 0 && static_cast<size_t>(p.channel) < channels;
+    const Mat4 m = posed ? objectMatrix * pose[static_cast<size_t>(p.channel)] : objectMatrix;
+    glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(m));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(p.first), static_cast<GLsizei>(p.count));
+    ++counters.drawCalls;
+    counters.triangles += static_cast<long>(p.count / 3);
+  }
+  glUniform1f(wu.glow, 1.0f);
+  ++counters.models;
+}
+
+void Renderer::Impl::drawModels(const Frustum& planes, float seconds) {
+  const GpuModel* bound = nullptr;
+  for (const Item& it : items) {
+    if (it.model != bound) {
+      glBindVertexArray(it.model->vao);
+      bound = it.model;
+    }
+    drawModel(it, planes, seconds);
+  }
+}
+
+void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
+                                 const Frustum& planes, int w, int h) {
+  const Vec3 camPos = drawnPosition(cam.object());
+  const Vec3 one(1.0f);
+  glUniform3fv(wu.tint1, 1, glm::value_ptr(one));
+  glUniform3fv(wu.tint2, 1, glm::value_ptr(one));
+  // Distant parts (far peaks and mesas) are drawn through a projection that reaches much
+  // further than the camera's, into the back tenth of the depth range: behind everything
+  // else, in front of the sky.
+  const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+  const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
+  const Mat4 farViewProj = glm::perspective(fov, aspect, 20.0f, 4000.0f) * view;
+  Frustum farPlanes;
+  frustumPlanes(farViewProj, farPlanes);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool distant = pass == 1;
+    partItems.clear();
+    for (const Item& it : scenery) {
+      const Mat4 m = drawnMatrix(it.renderer->object());
+      for (const ModelPart& p : it.model->parts) {
+        if (p.distant != distant || p.count == 0) continue;
+        const Bounds b = transformBounds(m, p.bounds);
+        if (!boundsVisible(distant ? farPlanes : planes, b)) continue;
+        const float d = glm::distance(glm::clamp(camPos, b.min, b.max), camPos);
+        // Low scenery past the end of the fog is the fog's colour, as is the sky behind it
+        // at the horizon: skip it.
+        if (!distant && d > env.fogEnd + 10.0f) continue;
+        partItems.push_back({it.model, &p, d});
+      }
+    }
+    if (partItems.empty()) continue;
+    std::sort(partItems.begin(), partItems.end(),
+              [](const PartItem& a, const PartItem& b) { return a.distance < b.distance; });
+    if (distant) {
+      glDepthRangef(NearDepthShare, 1.0f);
+      glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(farViewProj));
+    }
+    const GpuModel* bound = nullptr;
+    const Item* owner = nullptr;
+    for (const PartItem& pi : partItems) {
+      if (pi.model != bound) {
+        glBindVertexArray(pi.model->vao);
+        bound = pi.model;
+        for (const Item& it : scenery)
+          if (it.model == pi.model) owner = &it;
+        const Mat4 m = owner ? drawnMatrix(owner->renderer->object()) : Mat4(1.0f);
+        glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(m));
+      }
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(pi.part->first),
+                   static_cast<GLsizei>(pi.part->count));
+      ++counters.drawCalls;
+      counters.triangles += static_cast<long>(pi.part->count / 3);
+    }
+  }
+}
+
+void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, int w, int h) {
+  const Mat4 view = cam.view(interpolation);
+  const Mat4 viewProj = cam.projection(w, h) * view;
+  const Vec3 camPos = drawnPosition(cam.object());
+  Frustum planes;
+  frustumPlanes(viewProj, planes);
+  const float seconds = static_cast<float>(e.time.time);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(Camera::ReversesWinding ? GL_CW : GL_CCW);
+  glDisable(GL_BLEND);
+  glDepthRangef(0.0f, NearDepthShare);
+
+  setWorldCommon(env, viewProj, camPos);
+  drawModels(planes, seconds);
+  drawScenery(env, cam, view, planes, w, h);
+
+  // The sky fills whatever is left, at the far plane.
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDepthRangef(NearDepthShare, 1.0f);
+  const Mat4 inverse = glm::inverse(viewProj);
+  drawSky(env, &inverse, camPos, false);
+  glDepthRangef(0.0f, NearDepthShare);
+
+  radialFills.draw(e.scenes.active(), viewProj);
+  drawBillboards(e, env, cam, viewProj);
+  glDepthRangef(0.0f, 1.0f);
+  if (DebugDraw::overlay()) debug.draw(e.scenes.active(), viewProj);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+}
+
+} // namespace gallop

@@ -1,0 +1,164 @@
+#pragma once
+// The renderer's state and passes, shared by its source files (internal to engine/render):
+// renderer.cpp (set-up and the frame), render_world.cpp (models, scenery, sky),
+// render_billboards.cpp (blob shadows, rings, halos, particles, precipitation) and
+// gpu_models.cpp (the GPU copies of the model library's meshes).
+
+#include "engine/render/renderer.h"
+
+#include "engine/core/scene.h"
+#include "engine/mesh/model_library.h"
+#include "engine/render/debug_renderer.h"
+#include "engine/render/radial_fill_renderer.h"
+#include "engine/render/shader.h"
+#include "engine/render/ui_renderer.h"
+#include "engine/ui/ui_draw_list.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gallop {
+
+class Camera;
+class SceneObject;
+class ModelRenderer;
+class ParticleSystem;
+
+namespace render {
+
+// The camera's own depth range ends here; the rest holds the distant parts and the sky.
+inline constexpr float NearDepthShare = 0.9f;
+
+// One billboard vertex as the GPU reads it.
+struct SpriteVertexData {
+  Vec3 position;
+  Vec2 corner;
+  uint8_t color[4];
+  float soft;
+};
+
+// A plane of the view frustum, pointing inward.
+struct Plane {
+  Vec3 n;
+  float d;
+};
+using Frustum = std::array<Plane, 6>;
+
+// Six planes of a view-projection matrix.
+void frustumPlanes(const Mat4& m, Frustum& out);
+// True when a sphere or a box is at least partly inside.
+bool sphereVisible(const Frustum& planes, const Vec3& c, float r);
+bool boundsVisible(const Frustum& planes, const Bounds& b);
+// The largest scale of a transform's three axes.
+float maxScale(const Mat4& m);
+// The box around a transformed box.
+Bounds transformBounds(const Mat4& m, const Bounds& b);
+
+// A model library mesh on the GPU: its own vertex array, and its parts.
+struct GpuModel {
+  GLuint vao = 0, vbo = 0;
+  bool ready = false;  // uploaded
+  bool failed = false; // registered but unusable (not drawn)
+  std::vector<ModelPart> parts;
+  Bounds fixedBounds; // model space, every fixed part
+};
+
+// The GPU copies of the model library's meshes, made the first time each is drawn.
+class GpuModels {
+public:
+  ~GpuModels(); // frees the GL objects (the context must still be current)
+  // The uploaded model of a handle (building its mesh now if needed), or nullptr when the
+  // handle is unknown (warned once).
+  const GpuModel* get(ModelHandle h, const ModelRenderer& user);
+
+private:
+  void release();
+  // Index: handle - 1. Boxed, so that growing the list keeps the frame's pointers valid.
+  std::vector<std::unique_ptr<GpuModel>> models_;
+  std::vector<ModelHandle> warned_;
+  unsigned generation_ = 0;
+};
+
+} // namespace render
+
+struct Renderer::Impl {
+  bool ready = false;
+  bool gles = false;
+  render::Shader world, sky, sprite;
+  render::UiRenderer ui;
+  render::GpuModels gpu;
+  render::DebugRenderer debug;
+  render::RadialFillRenderer radialFills;
+  RenderCounters counters;
+
+  // World uniforms.
+  struct {
+    GLint viewProj, model, tint1, tint2, sunDir, sunColor, ambSky, ambGround, camera, glow,
+        fogColor, fog;
+  } wu{};
+  struct {
+    GLint inverse, camera, top, horizon, fogColor, sunDir, sunColor, screenMode, grid;
+  } su{};
+  struct {
+    GLint viewProj, camera, fog;
+  } bu{};
+
+  GLuint emptyVao = 0;
+  GLuint spriteVao = 0, spriteVbo = 0;
+  size_t spriteBytes = 0;
+  std::vector<render::SpriteVertexData> sprites;
+
+  // Per-frame lists, kept between frames so that drawing does not allocate.
+  std::vector<ModelRenderer*> renderers;
+  std::vector<ParticleSystem*> particleSystems;
+  std::vector<Camera*> cameras;
+  struct Item {
+    const ModelRenderer* renderer;
+    const render::GpuModel* model;
+    const ModelDesc* desc;
+    float distance;
+  };
+  std::vector<Item> items;   // models, near to far
+  std::vector<Item> scenery; // scenery models, their parts drawn one by one
+  struct PartItem {
+    const render::GpuModel* model;
+    const ModelPart* part;
+    float distance;
+  };
+  std::vector<PartItem> partItems;
+  std::vector<Mat4> pose; // scratch for pose functions
+  UiDrawList uiList;
+  float interpolation = 1.0f; // this frame's place between the last two steps, 0..1
+
+  // Where an object is drawn: between its last two steps, as far as the clock says the
+  // picture lies past the latest one, so motion stays smooth on displays faster than the
+  // game's step.
+  Mat4 drawnMatrix(const SceneObject& o) const;
+  Vec3 drawnPosition(const SceneObject& o) const { return Vec3(drawnMatrix(o)[3]); }
+
+  ~Impl();
+  bool init(bool es, const std::string& fontPath, std::string& error);
+  void renderScene(World& e, int w, int h);
+  void collect(World& e, const Vec3& camPos);
+  void drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera, bool screenMode);
+  void drawWorld(World& e, const Environment& env, Camera& cam, int w, int h);
+  void drawModels(const render::Frustum& planes, float seconds);
+  void drawModel(const Item& it, const render::Frustum& planes, float seconds);
+  void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
+                   const render::Frustum& planes, int w, int h);
+  void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj);
+  void addShadows();
+  void addHalos(float seconds, const Vec3& right, const Vec3& up);
+  void addParticles(const Vec3& right, const Vec3& up);
+  void addPrecipitation(const Precipitation& p, float seconds, const Vec3& camPos,
+                        const Vec3& right, const Vec3& up);
+  void quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color, float soft);
+  void flushBillboards(const Environment& env, const Vec3& camPos, const Mat4& viewProj);
+  void setWorldCommon(const Environment& env, const Mat4& viewProj, const Vec3& camera);
+};
+
+} // namespace gallop

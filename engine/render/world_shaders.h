@@ -1,0 +1,138 @@
+#pragma once
+// The GLSL sources of the world passes: lit vertex-coloured meshes, the sky, and blended
+// billboards. They start after the version header (see GlContext::shaderHeader).
+
+namespace gallop::render {
+
+inline const char* WorldVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aFlags; // tint slot, glow 0..255, haze 0..255
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec3 uTint1;
+uniform vec3 uTint2;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform float uGlowGain;
+uniform vec3 uFogColor;
+uniform vec2 uFog; // start, end (metres)
+out vec3 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(uModel) * aNormal);
+  vec3 base = aColor.rgb;
+  if (aFlags.x > 1.5) base *= uTint2;
+  else if (aFlags.x > 0.5) base *= uTint1;
+  // Sun: Lambert plus a little wrap-around, so faces turned from the sun keep their shape.
+  float ndl = dot(n, -uSunDir);
+  float sun = max(ndl, 0.0) * 0.5 + (ndl * 0.5 + 0.5) * 0.18;
+  vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 lit = base * (ambient * 0.75 + uSunColor * sun);
+  float glow = aFlags.y / 255.0;
+  vColor = mix(lit, base * uGlowGain, glow);
+  float dist = distance(world.xyz, uCameraPos);
+  // Fog per vertex: cheaper than per pixel, and the ground is cut fine enough for it.
+  float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+  f = f * f * (3.0 - 2.0 * f) * (1.0 - aFlags.z / 255.0);
+  vColor = mix(vColor, uFogColor, f);
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline const char* WorldFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// The sky: a grid over the whole screen at the far plane, coloured per vertex (the
+// gradient is smooth, and the fragment stage stays as cheap as a fill). With a camera the
+// colour follows the view ray's elevation; without one it is a plain top-to-bottom blend.
+inline constexpr int SkyColumns = 12;
+inline constexpr int SkyRows = 20;
+inline const char* SkyVertex = R"(
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uFogColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uScreenMode;
+uniform vec2 uGrid; // columns, rows
+out vec3 vColor;
+void main() {
+  int cell = gl_VertexID / 6;
+  int corner = gl_VertexID - cell * 6;
+  int columns = int(uGrid.x);
+  float dx = (corner == 1 || corner == 2 || corner == 4) ? 1.0 : 0.0;
+  float dy = (corner == 2 || corner == 4 || corner == 5) ? 1.0 : 0.0;
+  vec2 p = vec2((float(cell - (cell / columns) * columns) + dx) / uGrid.x,
+                (float(cell / columns) + dy) / uGrid.y) * 2.0 - 1.0;
+  if (uScreenMode > 0.5) {
+    vColor = mix(uSkyHorizon, uSkyTop, pow(clamp(p.y * 0.5 + 0.5, 0.0, 1.0), 0.8));
+  } else {
+    vec4 ray = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec3 dir = normalize(ray.xyz / ray.w - uCameraPos);
+    float e = dir.y;
+    vec3 sky = mix(uSkyHorizon, uSkyTop, 1.0 - pow(1.0 - clamp(e, 0.0, 1.0), 4.0));
+    // Close to the horizon the sky melts into the fog, so the far ground meets it.
+    sky = mix(uFogColor, sky, smoothstep(-0.02, 0.12, e));
+    float s = max(dot(dir, -uSunDir), 0.0);
+    vColor = sky + uSunColor * (pow(s, 160.0) * 0.45 + pow(s, 16.0) * 0.16);
+  }
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline const char* SkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// Blended billboards: soft discs for shadows, rings, halos, particles and precipitation.
+inline const char* SpriteVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSoft;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec2 uFog;
+out vec2 vCorner;
+out vec4 vColor;
+out float vSoft;
+void main() {
+  vCorner = aCorner;
+  // Far billboards fade out with the fog.
+  float f = clamp((distance(aPos, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+  vColor = vec4(aColor.rgb, aColor.a * (1.0 - f));
+  vSoft = aSoft;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* SpriteFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+in float vSoft;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  // A negative softness draws a ring (the player's ground marker) instead of a disc.
+  float a = vSoft >= 0.0 ? vColor.a * (1.0 - smoothstep(vSoft, 1.0, r))
+                         : vColor.a * (1.0 - smoothstep(0.0, -vSoft, abs(r - 0.8)));
+  if (a < 0.003) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+} // namespace gallop::render
