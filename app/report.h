@@ -6,6 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace gallop {
 class Engine;
 }
@@ -16,6 +20,8 @@ struct RunInfo {
   long frames = 0;        // frames run
   bool hasRender = false; // a window host ran (render figures below apply)
   RenderStats render;     // frame times and first-frame time from the window host
+  // Start-up stages in order, with the milliseconds each took (launch to the first frame).
+  std::vector<std::pair<std::string, double>> startup;
 };
 
 // Builds the report of the engine's current state.
