@@ -17,9 +17,10 @@ class Engine;
 namespace gallop::app {
 
 struct RunInfo {
-  long frames = 0;        // frames run
-  bool hasRender = false; // a window host ran (render figures below apply)
-  RenderStats render;     // frame times and first-frame time from the window host
+  long frames = 0;                // frames run
+  bool hasRender = false;         // a window host ran (render figures below apply)
+  RenderStats render;             // frame times and first-frame time from the window host
+  std::vector<std::string> loads; // the scenes loaded in the run, in order (the first too)
   // Start-up stages in order, with the milliseconds each took (launch to the first frame).
   std::vector<std::pair<std::string, double>> startup;
 };

@@ -12,7 +12,10 @@
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/ads/ads_manager.h"
+#include "game/audio/dont_destroy.h"
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/menu_pilot.h"
+#include "game/autopilot/scripted_taps.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
 
@@ -31,7 +34,7 @@ namespace {
 
 // The scene to start: by name, or by build index when the text is a number.
 int startIndex(const Options& o, const Scenes& scenes) {
-  if (o.scene.empty()) return scenes.indexOf("sand");
+  if (o.scene.empty()) return 0; // the splash
   int index = -1;
   auto [ptr, ec] = std::from_chars(o.scene.data(), o.scene.data() + o.scene.size(), index);
   if (ec == std::errc() && ptr == o.scene.data() + o.scene.size()) return index;
@@ -83,6 +86,18 @@ private:
   Clock::time_point last_;
   std::vector<std::pair<std::string, double>>& out_;
 };
+
+// The --press and --type steps, on an object that lives through every load.
+void addScriptedTaps(const Options& o, Engine& engine) {
+  if (o.presses.empty() && o.typing.empty()) return;
+  SceneObject& object = engine.scenes.active().create("ScriptedTaps");
+  auto& taps = object.add<game::ScriptedTaps>();
+  for (const TimedStep& p : o.presses)
+    taps.steps.push_back({p.text, p.at, false});
+  for (const TimedStep& t : o.typing)
+    taps.steps.push_back({t.text, t.at, true});
+  object.add<game::DontDestroy>();
+}
 
 } // namespace
 
@@ -136,6 +151,15 @@ int run(const Options& o, Clock::time_point launch) {
   config.moreGamesUrl = o.settings.moreGamesUrl;
   scenes::registerBuildList(engine.scenes, config);
 
+  // Every scene that becomes active joins the report's list of loads, the first one too.
+  {
+    auto saveOnLoad = std::move(engine.scenes.onSceneLoaded);
+    engine.scenes.onSceneLoaded = [saveOnLoad = std::move(saveOnLoad), &info](Scene& s) {
+      if (saveOnLoad) saveOnLoad(s);
+      info.loads.push_back(s.name());
+    };
+  }
+
   stages.mark("prefs_and_adverts");
 
   int index = startIndex(o, engine.scenes);
@@ -157,9 +181,11 @@ int run(const Options& o, Clock::time_point launch) {
     engine.scenes.keepAcrossLoads(adsObject);
     if (o.autopilot) {
       SceneObject& pilot = engine.scenes.active().create("Autopilot");
+      pilot.add<game::MenuPilot>();
       pilot.add<game::Autopilot>();
-      engine.scenes.keepAcrossLoads(pilot);
+      pilot.add<game::DontDestroy>();
     }
+    addScriptedTaps(o, engine);
     stages.mark("first_scene");
   };
 

@@ -34,6 +34,11 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name) {
   if (name == "music_menu") return menuMusic();
   if (name == "music_race") return raceMusic();
   if (name == "click") return clickClip();
+  if (name == "chime") return chimeClip();
+  if (name == "countdown_tick") return countdownTickClip();
+  if (name == "countdown_go") return countdownGoClip();
+  if (name == "crash") return crashClip();
+  if (name == "fanfare") return fanfareClip();
   return nullptr;
 }
 

@@ -1,11 +1,15 @@
 #include "scenes/race_effects.h"
 
+#include "art/clips.h"
+#include "engine/audio/audio_source.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/chase_camera.h"
 #include "engine/fx/material.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/vehicle_controller.h"
 #include "engine/fx/wheel_collider.h"
+#include "engine/prefs/prefs.h"
+#include "engine/runtime/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -18,9 +22,10 @@
 #include "game/fx/hit_ground.h"
 #include "game/fx/particles.h"
 #include "game/fx/race_feedback.h"
-#include "game/fx/van_rotate.h"
+#include "game/race/countdown.h"
 #include "game/rivals/rival_horses.h"
 #include "game/standings/waypoints_manager.h"
+#include "game/state/keys.h"
 #include "scenes/ui_kit.h"
 
 #include <string>
@@ -154,10 +159,31 @@ ParticleSystem& addConfetti(SceneObject& cam) {
   return ps;
 }
 
-// The race feedback: pickup, crash and finish (see RaceFeedback).
+// A one-shot sound of the race feedback, silent unless the sound switch is on.
+AudioSource& feedbackSound(Scene& scene, const char* name, const char* clip, float volume) {
+  SceneObject& o = scene.create(name);
+  auto& src = o.add<AudioSource>();
+  src.clip = art::synthClip(clip);
+  src.loop = false;
+  src.volume = volume;
+  src.playOnEnable = false;
+  o.setActive(engine().prefs().getInt(game::keys::Sound, game::keys::SoundDefault) == 1);
+  return src;
+}
+
+// The race feedback: pickup, crash and finish (see RaceFeedback), and the countdown's beeps.
 void addFeedback(Scene& scene, SceneObject& horse) {
   auto& fb = scene.create("RaceFeedback").add<game::RaceFeedback>();
   fb.horse.reset(&horse);
+  fb.chime.reset(&feedbackSound(scene, "SoundChime", "chime", 0.8f));
+  fb.thud.reset(&feedbackSound(scene, "SoundCrash", "crash", 1.0f));
+  fb.fanfare.reset(&feedbackSound(scene, "SoundFanfare", "fanfare", 0.8f));
+  std::vector<game::Countdown*> countdowns;
+  scene.componentsOf(countdowns);
+  for (game::Countdown* c : countdowns) {
+    c->tick.reset(&feedbackSound(scene, "SoundCountdownTick", "countdown_tick", 0.7f));
+    c->goSound.reset(&feedbackSound(scene, "SoundCountdownGo", "countdown_go", 0.8f));
+  }
   fb.burst.reset(&addBurst(horse));
   fb.ringTemplate.reset(&addRingTemplate(scene));
 
@@ -195,9 +221,6 @@ void addFeedback(Scene& scene, SceneObject& horse) {
   ribbon.raycastTarget = false;
   banner.outline = {0.45f, 0.22f, 0.0f, 1.0f};
   fb.banner.reset(&banner);
-
-  // The boosters spin.
-  if (SceneObject* b = below(scene, "Templates", "Booster")) b->add<game::VanRotate>();
 }
 
 } // namespace
