@@ -4,8 +4,47 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace gallop::app {
+
+namespace {
+
+// Splits "TEXT@SECONDS" at its last '@'. False when there is no '@', no text, or the time is
+// not a number of seconds from 0 on.
+bool parseTimedStep(const std::string& arg, TimedStep& out) {
+  const size_t at = arg.rfind('@');
+  if (at == std::string::npos || at == 0 || at + 1 >= arg.size()) return false;
+  const std::string time = arg.substr(at + 1);
+  size_t used = 0;
+  double seconds = 0;
+  try {
+    seconds = std::stod(time, &used);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (used != time.size() || !(seconds >= 0.0) || seconds > 1e7) return false;
+  out.text = arg.substr(0, at);
+  out.at = seconds;
+  return true;
+}
+
+bool parseTimedSteps(const std::vector<std::string>& args, const char* flag,
+                     std::vector<TimedStep>& out) {
+  for (const std::string& a : args) {
+    TimedStep step;
+    if (!parseTimedStep(a, step)) {
+      std::cerr << "gallop: " << flag << " takes TEXT@SECONDS, for example " << flag
+                << " PLAY@1.5 (got '" << a << "')\n";
+      return false;
+    }
+    out.push_back(std::move(step));
+  }
+  return true;
+}
+
+} // namespace
 
 int parseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Gallop: a 3D horse race. Jump the obstacles, grab the boosters, beat five rivals."};
@@ -30,6 +69,14 @@ int parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--width", o.width, "window width")->check(CLI::Range(160, 16384));
   cli.add_option("--height", o.height, "window height")->check(CLI::Range(120, 16384));
   cli.add_flag("--fullscreen", o.fullscreen, "start fullscreen");
+  std::vector<std::string> presses, typing;
+  cli.add_option("--press", presses,
+                 "tap the visible control with this name or label at SECONDS (NAME@SECONDS)")
+      ->take_all()
+      ->allow_extra_args(false);
+  cli.add_option("--type", typing, "type TEXT into the focused field at SECONDS (TEXT@SECONDS)")
+      ->take_all()
+      ->allow_extra_args(false);
   cli.add_flag("--debug-draw", o.debugDraw,
                "start with the debug overlay shown: markers, waypoints, colliders (F3 toggles)");
   try {
@@ -41,6 +88,9 @@ int parseOptions(int argc, char** argv, Options& o) {
     return 2;
   }
   if (*seedOpt) o.seed = seed;
+  if (!parseTimedSteps(presses, "--press", o.presses) ||
+      !parseTimedSteps(typing, "--type", o.typing))
+    return 2;
 
   std::filesystem::path settingsFile = o.settingsPath;
   bool explicitSettings = !o.settingsPath.empty();

@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gallop::app {
 
 using Clock = std::chrono::steady_clock;
+
+// A scripted step: a tap on a control (by name or label) or typed text, at a time.
+struct TimedStep {
+  std::string text; // the control's name or label, or the text to type
+  double at = 0;    // seconds since the start
+};
 
 struct Options {
   std::string scene;                 // --scene NAME|INDEX; empty: build index 0
@@ -28,6 +35,8 @@ struct Options {
   int width = 1280;                  // --width: window width in pixels
   int height = 720;                  // --height: window height in pixels
   bool fullscreen = false;           // --fullscreen
+  std::vector<TimedStep> presses;    // --press NAME@SECONDS (repeatable)
+  std::vector<TimedStep> typing;     // --type TEXT@SECONDS (repeatable)
   bool debugDraw = false;            // --debug-draw: start with the debug overlay shown (F3)
   Settings settings;                 // read from the settings file
 };

@@ -1,8 +1,10 @@
 #include "app/report.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/text.h"
+#include "game/audio/game_music.h"
 #include "game/fx/particles.h"
 #include "game/race/countdown.h"
 #include "game/race/movement.h"
@@ -163,6 +165,14 @@ json buildReport(Engine& e, const RunInfo& info) {
       strings[k] = std::get<std::string>(v);
   }
   r["prefs"] = {{"ints", ints}, {"strings", strings}};
+
+  // The music holder's music is playing (false without a holder).
+  bool musicPlaying = false;
+  if (game::GameMusic* holder = game::GameMusic::instance.get())
+    if (SceneObject* music = holder->Music.get(); music && music->activeInHierarchy())
+      if (AudioSource* source = music->get<AudioSource>()) musicPlaying = source->isPlaying();
+  r["music_playing"] = musicPlaying;
+  r["loads"] = info.loads;
 
   if (info.hasRender) {
     r["render"] = {

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
 namespace gallop {
 class Engine;
 }
@@ -13,9 +16,10 @@ class Engine;
 namespace gallop::app {
 
 struct RunInfo {
-  long frames = 0;        // frames run
-  bool hasRender = false; // a window host ran (render figures below apply)
-  RenderStats render;     // frame times and first-frame time from the window host
+  long frames = 0;                // frames run
+  bool hasRender = false;         // a window host ran (render figures below apply)
+  RenderStats render;             // frame times and first-frame time from the window host
+  std::vector<std::string> loads; // the scenes loaded in the run, in order (the first too)
 };
 
 // Builds the report of the engine's current state.

@@ -12,7 +12,10 @@
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/ads/ads_manager.h"
+#include "game/audio/dont_destroy.h"
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/menu_pilot.h"
+#include "game/autopilot/scripted_taps.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
 
@@ -30,7 +33,7 @@ namespace {
 
 // The scene to start: by name, or by build index when the text is a number.
 int startIndex(const Options& o, const Scenes& scenes) {
-  if (o.scene.empty()) return scenes.indexOf("sand");
+  if (o.scene.empty()) return 0; // the splash
   int index = -1;
   auto [ptr, ec] = std::from_chars(o.scene.data(), o.scene.data() + o.scene.size(), index);
   if (ec == std::errc() && ptr == o.scene.data() + o.scene.size()) return index;
@@ -65,6 +68,18 @@ bool writeReport(const Options& o, const nlohmann::json& report) {
     return false;
   }
   return true;
+}
+
+// The --press and --type steps, on an object that lives through every load.
+void addScriptedTaps(const Options& o, Engine& engine) {
+  if (o.presses.empty() && o.typing.empty()) return;
+  SceneObject& object = engine.scenes.active().create("ScriptedTaps");
+  auto& taps = object.add<game::ScriptedTaps>();
+  for (const TimedStep& p : o.presses)
+    taps.steps.push_back({p.text, p.at, false});
+  for (const TimedStep& t : o.typing)
+    taps.steps.push_back({t.text, t.at, true});
+  object.add<game::DontDestroy>();
 }
 
 } // namespace
@@ -106,6 +121,16 @@ int run(const Options& o, Clock::time_point launch) {
   config.moreGamesUrl = o.settings.moreGamesUrl;
   scenes::registerBuildList(engine.scenes, config);
 
+  // Every scene that becomes active joins the report's list of loads, the first one too.
+  RunInfo info;
+  {
+    auto saveOnLoad = std::move(engine.scenes.onSceneLoaded);
+    engine.scenes.onSceneLoaded = [saveOnLoad = std::move(saveOnLoad), &info](Scene& s) {
+      if (saveOnLoad) saveOnLoad(s);
+      info.loads.push_back(s.name());
+    };
+  }
+
   int index = startIndex(o, engine.scenes);
   if (index < 0 || !engine.scenes.loadNow(index)) {
     std::cerr << "gallop: unknown scene '" << o.scene << "' (try sand, mountain, snow, or 0 to "
@@ -125,11 +150,12 @@ int run(const Options& o, Clock::time_point launch) {
 
   if (o.autopilot) {
     SceneObject& pilot = engine.scenes.active().create("Autopilot");
+    pilot.add<game::MenuPilot>();
     pilot.add<game::Autopilot>();
-    engine.scenes.keepAcrossLoads(pilot);
+    pilot.add<game::DontDestroy>();
   }
+  addScriptedTaps(o, engine);
 
-  RunInfo info;
   int code = 0;
   if (o.headless) {
     HeadlessHost host;

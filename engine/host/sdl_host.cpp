@@ -3,12 +3,15 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/sdl_mixer_device.h"
+#include "engine/core/log.h"
 #include "engine/host/frame_pacer.h"
 #include "engine/host/screen_capture.h"
 #include "engine/host/sdl_events.h"
 #include "engine/host/sdl_window.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +56,13 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   stats_.gles = window.gles();
   stats_.glRenderer = window.glRenderer();
   stats_.glVersion = window.glVersion();
+  // External links open in the platform's browser.
+  engine.openUrl = [](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) == 0)
+      Log::info("host: link opened (" + url + ")");
+    else
+      Log::warning("host: link not opened (" + std::string(SDL_GetError()) + ")");
+  };
 
   SdlEvents events;
   events.begin(window.controllersAvailable());
