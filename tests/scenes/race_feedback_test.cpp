@@ -141,3 +141,26 @@ TEST(RaceFeedback, TheFinishShowsPlaceTimeConfettiAndTheFollowCamera) {
   EXPECT_FALSE(cam->get<ChaseCamera>()->enabled());
   EXPECT_TRUE(cam->get<CameraFollow>()->enabled());
 }
+
+TEST(RaceEffects, EveryTrackHasDriftingSceneryAndDustBehindThePlayer) {
+  for (int track : {2, 3, 4}) {
+    SCOPED_TRACE(track);
+    Engine e;
+    scenes::registerBuildList(e.scenes, scenes::SceneConfig{});
+    ASSERT_TRUE(e.scenes.loadNow(track));
+    e.step(Dt);
+    SceneObject* drift = e.find("Drift");
+    ASSERT_NE(drift, nullptr);
+    ASSERT_FALSE(drift->children().empty());
+    SceneObject& first = *drift->children().front();
+    for (int i = 0; i < 240; ++i) // past the countdown
+      e.step(Dt);
+    const float z0 = first.position().z;
+    for (int i = 0; i < 60; ++i)
+      e.step(Dt);
+    const float moved = z0 - first.position().z;
+    EXPECT_GT(moved, 1.0f) << "drifts down the track at a speed that reads";
+    EXPECT_LT(moved, 10.0f) << "slower than the horses";
+    EXPECT_NE(Movement::Instance->object().findDescendant("Dust"), nullptr);
+  }
+}
