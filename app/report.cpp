@@ -34,6 +34,8 @@ const char* stateName(int move) {
   }
 }
 
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
 json vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
 
 // The waypoint index of the tracker riding on a horse (a child object named by its slot).
@@ -182,6 +184,11 @@ json buildReport(Engine& e, const RunInfo& info) {
   } else {
     r["render"] = nullptr;
   }
+  r["first_frame_ms"] = info.hasRender ? json(round2(info.render.firstFrameMs)) : json(nullptr);
+  json startup = json::object();
+  for (const auto& [stage, ms] : info.startup)
+    startup[stage] = round2(ms);
+  r["startup"] = startup;
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   r["peak_rss_mb"] = std::round(static_cast<double>(usage.ru_maxrss) / 1024.0 * 10.0) / 10.0;

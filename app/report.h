@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gallop {
@@ -20,6 +21,8 @@ struct RunInfo {
   bool hasRender = false;         // a window host ran (render figures below apply)
   RenderStats render;             // frame times and first-frame time from the window host
   std::vector<std::string> loads; // the scenes loaded in the run, in order (the first too)
+  // Start-up stages in order, with the milliseconds each took (launch to the first frame).
+  std::vector<std::pair<std::string, double>> startup;
 };
 
 // Builds the report of the engine's current state.

@@ -25,6 +25,7 @@
 #endif
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iostream>
 
 namespace gallop::app {
@@ -70,6 +71,22 @@ bool writeReport(const Options& o, const nlohmann::json& report) {
   return true;
 }
 
+// Start-up stages: each mark() records the milliseconds since the previous mark.
+class StageClock {
+public:
+  StageClock(Clock::time_point launch, std::vector<std::pair<std::string, double>>& out)
+      : last_(launch), out_(out) {}
+  void mark(const char* stage) {
+    const auto now = Clock::now();
+    out_.push_back({stage, std::chrono::duration<double, std::milli>(now - last_).count()});
+    last_ = now;
+  }
+
+private:
+  Clock::time_point last_;
+  std::vector<std::pair<std::string, double>>& out_;
+};
+
 // The --press and --type steps, on an object that lives through every load.
 void addScriptedTaps(const Options& o, Engine& engine) {
   if (o.presses.empty() && o.typing.empty()) return;
@@ -85,12 +102,25 @@ void addScriptedTaps(const Options& o, Engine& engine) {
 } // namespace
 
 int run(const Options& o, Clock::time_point launch) {
+  RunInfo info;
+  StageClock stages(launch, info.startup);
+  stages.mark("options");
   Engine engine;
-  art::prepareSynthClips(); // the game's sounds are made at start-up, not shipped
-  art::addIcons();
+  // The game's sounds are made here, not shipped. Windowed, they are synthesised on a worker
+  // while the first frames show: a scene that needs a clip before it is done waits for that
+  // one clip only. Headless, no device plays music, so none is rendered.
+  std::future<void> clips;
+  if (o.headless)
+    art::useSilentMusic();
+  else
+    clips = std::async(std::launch::async, [] {
+      art::prepareSynthClips();
 #ifdef __GLIBC__
-  malloc_trim(0); // hand the synthesis's scratch buffers back to the system
+      malloc_trim(0); // hand the synthesis's scratch buffers back to the system
 #endif
+    });
+  art::addIcons();
+  stages.mark("engine");
 
   auto prefs = std::make_unique<Prefs>(prefsFile(o));
   game::keys::limitStoredValues(*prefs);
@@ -122,7 +152,6 @@ int run(const Options& o, Clock::time_point launch) {
   scenes::registerBuildList(engine.scenes, config);
 
   // Every scene that becomes active joins the report's list of loads, the first one too.
-  RunInfo info;
   {
     auto saveOnLoad = std::move(engine.scenes.onSceneLoaded);
     engine.scenes.onSceneLoaded = [saveOnLoad = std::move(saveOnLoad), &info](Scene& s) {
@@ -131,30 +160,34 @@ int run(const Options& o, Clock::time_point launch) {
     };
   }
 
+  stages.mark("prefs_and_adverts");
+
   int index = startIndex(o, engine.scenes);
-  if (index < 0 || !engine.scenes.loadNow(index)) {
+  if (index < 0 || !engine.scenes.has(index)) {
     std::cerr << "gallop: unknown scene '" << o.scene << "' (try sand, mountain, snow, or 0 to "
               << engine.scenes.count() - 1 << ")\n";
     return 2;
   }
-
-  // The deployed game's ad manager, with the flags from the settings file; it survives every
-  // load, as the one the start scene would place.
-  {
+  // The first scene, with the objects every run keeps. Windowed, it is built once the window
+  // is open, so the clips worker has had the window's set-up time to make the scene's sounds.
+  auto startScene = [&] {
+    if (!engine.scenes.loadNow(index)) return;
+    // The deployed game's ad manager, with the flags from the settings file; it survives
+    // every load, as the one the start scene would place.
     SceneObject& adsObject = engine.scenes.active().create("Ads");
     auto& manager = adsObject.add<game::AdsManager>();
     manager.publishingApp = o.settings.publishingApp;
     manager.ShowBannerOnStart = o.settings.showBannerOnStart;
     engine.scenes.keepAcrossLoads(adsObject);
-  }
-
-  if (o.autopilot) {
-    SceneObject& pilot = engine.scenes.active().create("Autopilot");
-    pilot.add<game::MenuPilot>();
-    pilot.add<game::Autopilot>();
-    pilot.add<game::DontDestroy>();
-  }
-  addScriptedTaps(o, engine);
+    if (o.autopilot) {
+      SceneObject& pilot = engine.scenes.active().create("Autopilot");
+      pilot.add<game::MenuPilot>();
+      pilot.add<game::Autopilot>();
+      pilot.add<game::DontDestroy>();
+    }
+    addScriptedTaps(o, engine);
+    stages.mark("first_scene");
+  };
 
   int code = 0;
   if (o.headless) {
@@ -163,6 +196,7 @@ int run(const Options& o, Clock::time_point launch) {
     ho.fps = o.fps;
     ho.frames = o.frames;
     ho.seconds = o.seconds;
+    startScene();
     info.frames = host.run(engine, ho);
     engine.shutdown();
   } else {
@@ -177,11 +211,17 @@ int run(const Options& o, Clock::time_point launch) {
     so.screenshotAt = o.screenshotAt;
     so.fontPath = o.settings.font;
     so.launchTime = launch;
+    so.beforeFirstFrame = [&] {
+      stages.mark("window");
+      startScene();
+    };
     code = host.run(engine, so);
     info.frames = host.stats().frames;
     info.render = host.stats();
     info.hasRender = true;
+    info.startup.push_back({"first_frame", info.render.firstFrameWorkMs});
   }
+  if (clips.valid()) clips.get();
   if (!writeReport(o, buildReport(engine, info))) return 1;
   return code;
 }

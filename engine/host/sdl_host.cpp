@@ -45,6 +45,7 @@ SdlHost::~SdlHost() = default;
 
 int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   stats_ = {};
+  const auto opening = Clock::now();
   SdlWindow window;
   SdlWindowOptions wo;
   wo.width = o.width;
@@ -53,6 +54,8 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   wo.vsync = o.vsync;
   wo.fontPath = o.fontPath;
   if (!window.open(wo)) return 1;
+  stats_.windowMs = msBetween(opening, Clock::now());
+  if (o.beforeFirstFrame) o.beforeFirstFrame();
   stats_.gles = window.gles();
   stats_.glRenderer = window.glRenderer();
   stats_.glVersion = window.glVersion();
@@ -116,6 +119,7 @@ void SdlHost::recordFrame(Engine& engine, FramePacer& pacer, const SdlHostOption
   const auto frameEnd = Clock::now();
   if (stats_.frames == 0) {
     stats_.firstFrameMs = msBetween(o.launchTime, frameEnd);
+    stats_.firstFrameWorkMs = msBetween(pacer.frameStart(), frameEnd);
     // The sound device opens once the first picture is up (probing for one can take a
     // while). None means a silent game: makeSdlMixerDevice logs once and returns none.
     if (auto device = makeSdlMixerDevice()) engine.setAudio(std::move(device));
