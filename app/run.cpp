@@ -15,11 +15,18 @@
 #include "game/audio/dont_destroy.h"
 #include "game/autopilot/autopilot.h"
 #include "game/autopilot/menu_pilot.h"
+#include "game/autopilot/race_loop.h"
 #include "game/autopilot/scripted_taps.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -27,6 +34,7 @@
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <limits>
 
 namespace gallop::app {
 
@@ -52,6 +60,22 @@ std::filesystem::path prefsFile(const Options& o) {
   std::filesystem::path file = folder / "prefs.json";
   if (!Prefs::moveStore(former, file)) return former;
   return file;
+}
+
+// Checks before the run that the report can be written at the end: the file opens for
+// writing (without truncating what is there; a file made only for the check is removed).
+std::string checkReportPath(const std::string& path) {
+  if (path.empty() || path == "-") return {};
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return "--report: cannot write '" + path + "': " + std::strerror(errno);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!existed) ::unlink(path.c_str());
+  if (!regular) return "--report: '" + path + "' is not a regular file";
+  return {};
 }
 
 bool writeReport(const Options& o, const nlohmann::json& report) {
@@ -102,6 +126,13 @@ void addScriptedTaps(const Options& o, Engine& engine) {
 } // namespace
 
 int run(const Options& o, Clock::time_point launch) {
+  // The console shows warnings and errors; --verbose adds the info lines. Log sinks (tests,
+  // captures) still get every line.
+  Log::setStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+  if (std::string error = checkReportPath(o.reportPath); !error.empty()) {
+    std::cerr << "gallop: " << error << "\n";
+    return 2;
+  }
   RunInfo info;
   StageClock stages(launch, info.startup);
   stages.mark("options");
@@ -168,6 +199,7 @@ int run(const Options& o, Clock::time_point launch) {
               << engine.scenes.count() - 1 << ")\n";
     return 2;
   }
+  game::RaceLoop* loop = nullptr;
   // The first scene, with the objects every run keeps. Windowed, it is built once the window
   // is open, so the clips worker has had the window's set-up time to make the scene's sounds.
   auto startScene = [&] {
@@ -186,6 +218,21 @@ int run(const Options& o, Clock::time_point launch) {
       pilot.add<game::DontDestroy>();
     }
     addScriptedTaps(o, engine);
+    // Counts the finished races for the report; with --races it keeps racing until that many.
+    // Counts the finished races for the report; with --races it keeps racing until that many.
+    SceneObject& counter = engine.scenes.active().create("RaceLoop");
+    loop = &counter.add<game::RaceLoop>();
+    loop->target = o.races;
+    if (o.races > 0) {
+      const int last = o.races;
+      loop->onRaceFinished = [last](int n) {
+        if (n != 10 && n != last && n % 100 != 0) return;
+        char mb[32];
+        std::snprintf(mb, sizeof mb, "%.1f", peakRssMb());
+        Log::info("app: race " + std::to_string(n) + " finished (peak RSS " + mb + " MB)");
+      };
+    }
+    engine.scenes.keepAcrossLoads(counter);
     stages.mark("first_scene");
   };
 
@@ -196,6 +243,8 @@ int run(const Options& o, Clock::time_point launch) {
     ho.fps = o.fps;
     ho.frames = o.frames;
     ho.seconds = o.seconds;
+    // A run of N races ends when they are done, not after the default minute.
+    if (o.races > 0 && o.frames < 0 && o.seconds < 0) ho.frames = std::numeric_limits<long>::max();
     startScene();
     info.frames = host.run(engine, ho);
     engine.shutdown();
@@ -222,6 +271,13 @@ int run(const Options& o, Clock::time_point launch) {
     info.startup.push_back({"first_frame", info.render.firstFrameWorkMs});
   }
   if (clips.valid()) clips.get();
+  info.races = loop ? loop->races() : 0;
+  // The host's last save failed if changes are still pending: say so, and exit with 1.
+  Prefs& store = engine.prefs();
+  if (store.dirty() && store.saving() && !store.save()) {
+    Log::error("app: the final save failed, so this run's progress is not kept (see above)");
+    if (code == 0) code = 1;
+  }
   if (!writeReport(o, buildReport(engine, info))) return 1;
   return code;
 }

@@ -53,7 +53,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   wo.fullscreen = o.fullscreen;
   wo.vsync = o.vsync;
   wo.fontPath = o.fontPath;
-  if (!window.open(wo)) return 1;
+  if (!window.open(wo)) return window.noDisplay() ? 2 : 1;
   stats_.windowMs = msBetween(opening, Clock::now());
   if (o.beforeFirstFrame) o.beforeFirstFrame();
   stats_.gles = window.gles();
@@ -71,6 +71,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   events.begin(window.controllersAvailable());
   FramePacer pacer;
   pacer.begin(o.vsync);
+  stats_.paceMs = pacer.paceMs();
   ScreenCapture capture(o.screenshotPath, o.screenshotAt);
   stats_.frameMs.reserve(o.frames > 0 ? static_cast<size_t>(o.frames) : size_t{1} << 16);
 

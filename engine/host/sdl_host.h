@@ -32,6 +32,7 @@ struct RenderStats {
   std::string glRenderer;        // GL_RENDERER of the context ("" before a context existed)
   std::string glVersion;         // GL_VERSION of the context
   bool gles = false;             // true when the context is OpenGL ES 3.0
+  double paceMs = 0.0;           // refresh interval the host sleeps out per frame, ms (0: vsync)
 
   // Median of frameMs (0 without frames).
   double medianMs() const;
