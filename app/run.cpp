@@ -3,6 +3,7 @@
 #include "app/report.h"
 #include "art/clips.h"
 #include "art/icons.h"
+#include "art/menu_backgrounds.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
@@ -88,6 +89,7 @@ int run(const Options& o, Clock::time_point launch) {
   Engine engine;
   art::prepareSynthClips(); // the game's sounds are made at start-up, not shipped
   art::addIcons();
+  art::addBackgroundShapes();
 #ifdef __GLIBC__
   malloc_trim(0); // hand the synthesis's scratch buffers back to the system
 #endif
