@@ -38,11 +38,18 @@ struct Options {
   std::vector<TimedStep> presses;    // --press NAME@SECONDS (repeatable)
   std::vector<TimedStep> typing;     // --type TEXT@SECONDS (repeatable)
   bool debugDraw = false;            // --debug-draw: start with the debug overlay shown (F3)
+  bool verbose = false;              // --verbose: info lines on the console too
+  int races = 0;                     // --races: with --autopilot, run this many races (0: one)
   Settings settings;                 // read from the settings file
 };
 
 // Parses the command line and the settings file. Returns -1 to go on, or an exit code:
 // 0 after --help, 2 after a malformed flag or settings file (with a message on stderr).
 int parseOptions(int argc, char** argv, Options& out);
+
+// Reads a flag's number: the whole text, finite, within min..max. Returns "" or a message
+// naming the flag, the value and what was expected.
+template <class T>
+std::string parseNumber(std::string_view flag, const std::string& text, T min, T max, T& out);
 
 } // namespace gallop::app

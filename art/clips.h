@@ -34,7 +34,12 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name);
 const std::shared_ptr<const AudioClip>& synthClip(std::string_view name);
 
 // Generates every clip now, spread over a few threads, so that no later frame pays for it.
-// The game calls this at start-up.
 void prepareSynthClips();
+
+// For processes that play no sound (headless runs, the race simulator): from now on the
+// music loops are one-second silent stand-ins, so nothing renders minutes of music that no
+// device will play. The sound effects stay as they are (they are short, and a one-shot's
+// length decides how long its source plays). Call before the first scene is built.
+void useSilentMusic();
 
 } // namespace gallop::art

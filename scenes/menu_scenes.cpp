@@ -4,6 +4,8 @@
 #include "art/menu_backgrounds.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
@@ -21,6 +23,7 @@
 #include "game/menus/racing_mode.h"
 #include "game/menus/random_background.h"
 #include "game/menus/splash_screen.h"
+#include "game/state/keys.h"
 #include "scenes/ui_kit.h"
 
 #include <array>
@@ -506,12 +509,21 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   heading(p, "SETTINGS", 60.0f);
 
   SceneObject& audio = panel(p, "CardAudio", at({0.5f, 0.5f}, {-390, 10}, {430, 470}), Card, 30);
-  label(audio, "Title", at({0.5f, 0}, {0, 50}, {400, 50}), "AUDIO", 32, pal::Accent,
+  label(audio, "Title", at({0.5f, 0}, {0, 50}, {400, 50}), "OPTIONS", 32, pal::Accent,
         Text::Align::Center, true);
   Toggle& music =
-      switchControl(audio, "ToggleMusic", at({0.5f, 0}, {0, 130}, {370, 80}), "MUSIC", "music");
+      switchControl(audio, "ToggleMusic", at({0.5f, 0}, {0, 120}, {370, 80}), "MUSIC", "music");
   Toggle& sound =
-      switchControl(audio, "ToggleSound", at({0.5f, 0}, {0, 225}, {370, 80}), "SOUND", "sound");
+      switchControl(audio, "ToggleSound", at({0.5f, 0}, {0, 205}, {370, 80}), "SOUND", "sound");
+  // "3, 2, 1, GO!" before each race and after each resume; stored at once.
+  Toggle& countdown =
+      switchControl(audio, "ToggleCountdown", at({0.5f, 0}, {0, 290}, {370, 80}), "COUNT", "play");
+  countdown.setIsOnWithoutNotify(
+      engine().prefs().getInt(game::keys::Countdown, game::keys::CountdownDefault) == 1);
+  countdown.onValueChanged.push_back([](bool on) {
+    engine().prefs().setInt(game::keys::Countdown, on ? 1 : 0);
+    if (!engine().prefs().save()) Log::warning("prefs: countdown switch not saved");
+  });
   menu.toggleMusic.reset(&music);
   menu.toggleSound.reset(&sound);
   music.onValueChanged.push_back([h](bool) {

@@ -1,10 +1,12 @@
 #include "scenes/race_effects.h"
 
 #include "art/clips.h"
+#include "art/effect_models.h"
 #include "engine/audio/audio_source.h"
 #include "engine/camera/camera.h"
 #include "engine/camera/chase_camera.h"
 #include "engine/fx/material.h"
+#include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/vehicle_controller.h"
 #include "engine/fx/wheel_collider.h"
@@ -20,8 +22,10 @@
 #include "game/fx/debug_overlay.h"
 #include "game/fx/draw_gizmos.h"
 #include "game/fx/hit_ground.h"
+#include "game/fx/object_move.h"
 #include "game/fx/particles.h"
 #include "game/fx/race_feedback.h"
+#include "game/fx/van_rotate.h"
 #include "game/race/countdown.h"
 #include "game/rivals/rival_horses.h"
 #include "game/standings/waypoints_manager.h"
@@ -223,10 +227,49 @@ void addFeedback(Scene& scene, SceneObject& horse) {
   fb.banner.reset(&banner);
 }
 
+// Drifting scenery beside the track, moving down it (ObjectMove): tumbleweeds spinning
+// across the desert, low clouds over the mountain, snow puffs blown along the snow. Slower
+// than any horse, so the field passes them, yet fast enough to see them go.
+void addDrift(Scene& scene, const TrackSpec& t) {
+  struct Look {
+    const char* model;
+    float speed;  // metres per second toward -z
+    float height; // metres above the ground
+    float side;   // metres outside the lane
+    bool spin;
+    float scale;
+  } look = t.theme == "desert"     ? Look{"tumbleweed", 4.0f, 0.0f, 2.5f, true, 1.6f}
+           : t.theme == "mountain" ? Look{"cloud", 2.0f, 14.0f, 10.0f, false, 1.0f}
+                                   : Look{"snowdrift", 2.5f, 0.0f, 2.5f, false, 1.3f};
+  const ModelHandle model = art::effectModel(look.model);
+  if (!model) return;
+  SceneObject& root = scene.create("Drift");
+  constexpr int Count = 18;
+  for (int i = 0; i < Count; ++i) {
+    const bool left = i % 2 == 0;
+    const float z =
+        t.startZ + 30.0f -
+        (t.startZ - t.runTargetZ + 60.0f) * static_cast<float>(i) / static_cast<float>(Count - 1);
+    const float x = left ? t.laneMaxX + look.side + static_cast<float>(i % 3) * 2.0f
+                         : t.laneMinX - look.side - static_cast<float>(i % 4) * 1.5f;
+    SceneObject& o = root.addChild(std::string(look.model) + std::to_string(i));
+    o.setPosition({x, look.height, z});
+    o.setHeading(static_cast<float>(i) * 47.0f);
+    o.setLocalScale(Vec3(look.scale));
+    auto& r = o.add<ModelRenderer>();
+    r.model = model;
+    r.shadowRadius = 1.0f * look.scale;
+    r.castShadow = look.height < 1.0f;
+    o.add<game::ObjectMove>().timeToReachTarget = look.speed;
+    if (look.spin) o.add<game::VanRotate>();
+  }
+}
+
 } // namespace
 
 void buildRaceEffects(Scene& scene, const TrackSpec& t, SceneObject& horse) {
   addDust(horse, t);
+  addDrift(scene, t);
   addFeedback(scene, horse);
   addDebugOverlay(scene);
 }

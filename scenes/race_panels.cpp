@@ -9,7 +9,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "engine/ui/toggle.h"
 #include "engine/ui/touch_controls.h"
 #include "game/race/countdown.h"
 #include "game/race/game_manager.h"
@@ -36,26 +35,6 @@ SceneObject& dialog(SceneObject& canvas, const char* panelName, Vec2 size, Vec4 
   SceneObject& p = panel(canvas, panelName, fill(), shade, 0.0f);
   card = &panel(p, "Card", at({0.5f, 0.5f}, {0, 0}, size), pal::Panel, 28.0f);
   return p;
-}
-
-// The countdown switch: stored under "countdown" at once; the next race or resume obeys it.
-void countdownSwitch(SceneObject& parent, const Box& box) {
-  SceneObject& o = parent.addChild("ToggleCountdown");
-  o.add<RectTransform>().set(box.anchorMin, box.anchorMax, box.pivot, box.position, box.size);
-  auto& bg = o.add<Image>();
-  bg.color = pal::PanelLight;
-  bg.cornerRadius = 24.0f;
-  auto& t = o.add<Toggle>();
-  t.boxColor = {1, 1, 1, 0.9f};
-  t.checkColor = pal::Go;
-  t.setIsOnWithoutNotify(
-      engine().prefs().getInt(game::keys::Countdown, game::keys::CountdownDefault) == 1);
-  label(o, "Label", at({0.5f, 0.5f}, {20, 0}, {280, 40}), "COUNTDOWN", 26, pal::White,
-        Text::Align::Center, true);
-  t.onValueChanged.push_back([](bool on) {
-    engine().prefs().setInt(game::keys::Countdown, on ? 1 : 0);
-    if (!engine().prefs().save()) Log::warning("prefs: countdown switch not saved");
-  });
 }
 
 } // namespace
@@ -147,7 +126,7 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
 
   // --- PanelPause ---------------------------------------------------------------------------
   SceneObject* card = nullptr;
-  SceneObject& pause = dialog(canvas, "PanelPause", {520, 520}, pal::Shade, card);
+  SceneObject& pause = dialog(canvas, "PanelPause", {520, 440}, pal::Shade, card);
   label(*card, "Title", at({0.5f, 0}, {0, 70}, {480, 80}), "PAUSED", 60, pal::White,
         Text::Align::Center, true);
   keys.resumeButton.reset(&button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}),
@@ -156,7 +135,6 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
          pal::Blue, call(&GameManager::Button_Restart));
   button(*card, "Button_Home", at({0.5f, 0}, {0, 380}, {360, 84}), "MENU", "home", pal::PanelLight,
          call(&GameManager::Button_Home));
-  countdownSwitch(*card, at({0.5f, 0}, {0, 468}, {360, 60}));
 
   // --- PanelFail ----------------------------------------------------------------------------
   SceneObject& fail = dialog(canvas, "PanelFail", {560, 420}, {0.25f, 0.0f, 0.0f, 0.5f}, card);

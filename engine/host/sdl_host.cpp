@@ -45,6 +45,7 @@ SdlHost::~SdlHost() = default;
 
 int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   stats_ = {};
+  const auto opening = Clock::now();
   SdlWindow window;
   SdlWindowOptions wo;
   wo.width = o.width;
@@ -52,7 +53,9 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   wo.fullscreen = o.fullscreen;
   wo.vsync = o.vsync;
   wo.fontPath = o.fontPath;
-  if (!window.open(wo)) return 1;
+  if (!window.open(wo)) return window.noDisplay() ? 2 : 1;
+  stats_.windowMs = msBetween(opening, Clock::now());
+  if (o.beforeFirstFrame) o.beforeFirstFrame();
   stats_.gles = window.gles();
   stats_.glRenderer = window.glRenderer();
   stats_.glVersion = window.glVersion();
@@ -68,6 +71,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   events.begin(window.controllersAvailable());
   FramePacer pacer;
   pacer.begin(o.vsync);
+  stats_.paceMs = pacer.paceMs();
   ScreenCapture capture(o.screenshotPath, o.screenshotAt);
   stats_.frameMs.reserve(o.frames > 0 ? static_cast<size_t>(o.frames) : size_t{1} << 16);
 
@@ -116,6 +120,7 @@ void SdlHost::recordFrame(Engine& engine, FramePacer& pacer, const SdlHostOption
   const auto frameEnd = Clock::now();
   if (stats_.frames == 0) {
     stats_.firstFrameMs = msBetween(o.launchTime, frameEnd);
+    stats_.firstFrameWorkMs = msBetween(pacer.frameStart(), frameEnd);
     // The sound device opens once the first picture is up (probing for one can take a
     // while). None means a silent game: makeSdlMixerDevice logs once and returns none.
     if (auto device = makeSdlMixerDevice()) engine.setAudio(std::move(device));

@@ -3,14 +3,17 @@
 #include "engine/camera/camera.h"
 #include "engine/camera/chase_camera.h"
 #include "engine/fx/particle_system.h"
+#include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "game/autopilot/autopilot.h"
 #include "game/cameras/camera_follow.h"
 #include "game/fx/circle_progress.h"
 #include "game/fx/race_feedback.h"
 #include "game/race/movement.h"
 #include "game/standings/stats.h"
+#include "game/state/keys.h"
 #include "scenes/build_list.h"
 
 #include <gtest/gtest.h>
@@ -140,4 +143,50 @@ TEST(RaceFeedback, TheFinishShowsPlaceTimeConfettiAndTheFollowCamera) {
   SceneObject* cam = race.e.findWithTag("MainCamera");
   EXPECT_FALSE(cam->get<ChaseCamera>()->enabled());
   EXPECT_TRUE(cam->get<CameraFollow>()->enabled());
+}
+
+TEST(RaceEffects, EveryTrackHasDriftingSceneryAndDustBehindThePlayer) {
+  for (int track : {2, 3, 4}) {
+    SCOPED_TRACE(track);
+    Engine e;
+    scenes::registerBuildList(e.scenes, scenes::SceneConfig{});
+    ASSERT_TRUE(e.scenes.loadNow(track));
+    e.step(Dt);
+    SceneObject* drift = e.find("Drift");
+    ASSERT_NE(drift, nullptr);
+    ASSERT_FALSE(drift->children().empty());
+    SceneObject& first = *drift->children().front();
+    for (int i = 0; i < 240; ++i) // past the countdown
+      e.step(Dt);
+    const float z0 = first.position().z;
+    for (int i = 0; i < 60; ++i)
+      e.step(Dt);
+    const float moved = z0 - first.position().z;
+    EXPECT_GT(moved, 1.0f) << "drifts down the track at a speed that reads";
+    EXPECT_LT(moved, 10.0f) << "slower than the horses";
+    EXPECT_NE(Movement::Instance->object().findDescendant("Dust"), nullptr);
+  }
+}
+
+TEST(RaceEffects, TheSettingsSwitchTurnsTheCountdownOff) {
+  Engine e;
+  scenes::registerBuildList(e.scenes, scenes::SceneConfig{});
+  ASSERT_TRUE(e.scenes.loadNow(1));
+  e.step(Dt);
+  SceneObject* o = nullptr;
+  e.scenes.active().forEachObject([&](SceneObject& x) {
+    if (x.name() == "ToggleCountdown") o = &x;
+  });
+  ASSERT_NE(o, nullptr);
+  Toggle* t = o->get<Toggle>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->isOn()) << "on by default";
+  t->onPointerClick();
+  EXPECT_EQ(e.prefs().getInt(std::string(keys::Countdown), 1), 0);
+
+  ASSERT_TRUE(e.scenes.loadNow(2));
+  e.step(Dt);
+  e.step(Dt);
+  EXPECT_EQ(e.time.timeScale, 1.0f) << "the race starts at once";
+  EXPECT_EQ(e.find("TextCountdown"), nullptr) << "no number shows";
 }
