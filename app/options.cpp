@@ -119,6 +119,11 @@ int parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--type", typing, "type TEXT into the focused field at SECONDS (TEXT@SECONDS)")
       ->take_all()
       ->allow_extra_args(false);
+  cli.add_option("--simulate", o.simulate,
+                 "run N seeded autopilot races per track (seeds 1..N) headless, print the figures")
+      ->check(CLI::Range(1L, 10000000L));
+  cli.add_option("--jobs", o.jobs, "worker processes for --simulate (default: one per core)")
+      ->check(CLI::Range(1, 1024));
   cli.add_flag("--debug-draw", o.debugDraw,
                "start with the debug overlay shown: markers, waypoints, colliders (F3 toggles)");
   cli.add_flag("--verbose", o.verbose, "show the info lines of the log on the console too");

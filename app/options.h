@@ -37,6 +37,8 @@ struct Options {
   bool fullscreen = false;           // --fullscreen
   std::vector<TimedStep> presses;    // --press NAME@SECONDS (repeatable)
   std::vector<TimedStep> typing;     // --type TEXT@SECONDS (repeatable)
+  long simulate = 0;                 // --simulate N: N seeded autopilot races per track
+  int jobs = 0;                      // --jobs J: simulator worker processes (0: one per core)
   bool debugDraw = false;            // --debug-draw: start with the debug overlay shown (F3)
   bool verbose = false;              // --verbose: info lines on the console too
   int races = 0;                     // --races: with --autopilot, run this many races (0: one)

@@ -569,9 +569,13 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
         Text::Align::Center, true);
   label(ask, "Text", at({0.5f, 0}, {0, 165}, {640, 80}),
         "Best positions, horse names and switches all go back to a fresh start.", 28, Dim);
+  // The store is wiped: the countdown switch shows its default again.
   button(ask, "Button_RestoreYes", at({0.5f, 1}, {-150, -70}, {260, 90}), "RESTORE", "restart",
-         pal::Stop, [h, hide = showConfirm(false)] {
+         pal::Stop, [h, hide = showConfirm(false), countdownHandle = Handle<Toggle>(&countdown)] {
            if (MainMenu* m = h.get()) m->Button_RestoreDefault();
+           if (Toggle* t = countdownHandle.get())
+             t->setIsOnWithoutNotify(
+                 engine().prefs().getInt(game::keys::Countdown, game::keys::CountdownDefault) == 1);
            hide();
          });
   button(ask, "Button_RestoreNo", at({0.5f, 1}, {150, -70}, {260, 90}), "KEEP", "arrow_left",

@@ -77,9 +77,8 @@ public:
   const std::vector<Component*>& components() const { return components_; }
   // All live components of type T in scene order (active or not).
   template <class T> void componentsOf(std::vector<T*>& out) const {
-    for (Component* c : components_)
-      if (c && c->alive())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (T* t : componentsOfType<T>())
+      if (t->alive()) out.push_back(t);
   }
   // Every registered component of type T (live or not, active or not), in scene order.
   // The list is kept until a component is added to or removed from the scene, so a steady
