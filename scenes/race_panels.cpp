@@ -1,5 +1,7 @@
 #include "scenes/race_panels.h"
 
+#include "scenes/track_dressing.h"
+
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/prefs/prefs.h"
@@ -122,7 +124,9 @@ void buildRacePanels(Scene& scene, const TrackSpec&, const SceneConfig&) {
         label(labels, "Label" + std::to_string(slot), at({0, 0}, {-1000, -1000}, {220, 34}), "", 22,
               slot == 0 ? pal::Accent : pal::White, Text::Align::Center, true);
     SceneObject& anchor = horse->addChild("NameAnchor");
-    anchor.add<game::PlayerNames>().PlayersLables.reset(&name);
+    auto& names = anchor.add<game::PlayerNames>();
+    names.PlayersLables.reset(&name);
+    names.offset = {0.0f, 3.3f * HorseDrawScale, 0.0f}; // just over the rider's cap
   }
 
   // --- the touch controls: two arrows bottom-left -------------------------------------------

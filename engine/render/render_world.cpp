@@ -69,7 +69,7 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seco
   const ModelRenderer& r = *it.renderer;
   const ModelDesc& d = *it.desc;
   const GpuModel& g = *it.model;
-  const Mat4 objectMatrix = drawnMatrix(r.object());
+  const Mat4 objectMatrix = modelMatrix(r);
   Vec3 centre;
   float radius;
   if (d.cullRadius > 0.0f) {

@@ -14,6 +14,8 @@
 #define GALLOP_HAS_UI_DRAW 1
 #endif
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 
 namespace gallop {
@@ -72,6 +74,25 @@ Mat4 Renderer::Impl::drawnMatrix(const SceneObject& o) const {
   return o.interpolatedWorldMatrix(interpolation);
 }
 
+Mat4 Renderer::Impl::modelMatrix(const ModelRenderer& r) const {
+  Mat4 m = drawnMatrix(r.object());
+  if (r.faceCamera) {
+    const Vec3 pos(m[3]);
+    Vec3 toViewer = viewer - pos;
+    toViewer.y = 0.0f;
+    if (glm::length(toViewer) > 1e-4f) {
+      const Vec3 scale{glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
+      m = glm::translate(Mat4(1.0f), pos) * glm::mat4_cast(lookRotation(toViewer)) *
+          glm::scale(Mat4(1.0f), scale);
+    }
+  }
+  if (r.drawScale == Vec3(1.0f)) return m;
+  if (!r.scaleFromGround) return m * glm::scale(Mat4(1.0f), r.drawScale);
+  const Vec3 ground{m[3].x, 0.0f, m[3].z};
+  return glm::translate(Mat4(1.0f), ground) * glm::scale(Mat4(1.0f), r.drawScale) *
+         glm::translate(Mat4(1.0f), -ground) * m;
+}
+
 // Gathers this frame's models: the scenery apart, the others sorted near to far.
 void Renderer::Impl::collect(World& e, const Vec3& camPos) {
   renderers.clear();
@@ -122,7 +143,8 @@ void Renderer::Impl::renderScene(World& e, int w, int h) {
     return;
   }
   interpolation = e.time.interpolation;
-  collect(e, drawnPosition(cam->object()));
+  viewer = drawnPosition(cam->object());
+  collect(e, viewer);
   drawWorld(e, env, *cam, w, h);
 }
 

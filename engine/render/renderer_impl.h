@@ -137,6 +137,10 @@ struct Renderer::Impl {
   // game's step.
   Mat4 drawnMatrix(const SceneObject& o) const;
   Vec3 drawnPosition(const SceneObject& o) const { return Vec3(drawnMatrix(o)[3]); }
+  // The matrix a model is drawn with: its object's drawn matrix with the renderer's scale
+  // and facing applied.
+  Mat4 modelMatrix(const ModelRenderer& r) const;
+  Vec3 viewer{0.0f}; // this frame's camera position
 
   ~Impl();
   bool init(bool es, const std::string& fontPath, std::string& error);
