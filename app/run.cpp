@@ -3,6 +3,7 @@
 #include "app/report.h"
 #include "art/clips.h"
 #include "art/icons.h"
+#include "art/track_themes.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
@@ -15,11 +16,13 @@
 #include "game/autopilot/autopilot.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
+#include "scenes/track_builder.h"
 
 #include <charconv>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -69,6 +72,29 @@ bool writeReport(const Options& o, const nlohmann::json& report) {
 
 } // namespace
 
+namespace {
+
+// The in-house adverts: each shows another track than the one in play, in turn, with a
+// picture of its sky and ground.
+std::function<OfflineAdService::HouseAd()> houseAdPicker(Engine& engine) {
+  return [&engine, turn = size_t{0}]() mutable {
+    const scenes::TrackSpec* tracks[] = {&scenes::sandTrack(), &scenes::mountainTrack(),
+                                         &scenes::snowTrack()};
+    const std::string& playing = engine.scenes.active().name();
+    const scenes::TrackSpec* pick = tracks[turn++ % 3];
+    if (pick->name == playing) pick = tracks[turn++ % 3];
+    const art::TrackTheme& theme = art::themeNamed(pick->theme);
+    std::string upper = pick->name;
+    for (char& c : upper)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return OfflineAdService::HouseAd{"Try the " + upper + " track!",
+                                     Vec4(theme.look.skyTop, 1.0f),
+                                     Vec4(theme.palette.ground, 1.0f), "horse"};
+  };
+}
+
+} // namespace
+
 int run(const Options& o, Clock::time_point launch) {
   Engine engine;
   art::prepareSynthClips(); // the game's sounds are made at start-up, not shipped
@@ -98,9 +124,7 @@ int run(const Options& o, Clock::time_point launch) {
   ads.showBannerOnStart = o.settings.showBannerOnStart;
   ads.moreGamesUrl = o.settings.moreGamesUrl;
   game::AdsManager::settings = ads;
-  engine.setAds(std::make_unique<OfflineAdService>(
-      o.headless, std::vector<std::string>{"Try the SAND track!", "Try the MOUNTAIN track!",
-                                           "Try the SNOW track!"}));
+  engine.setAds(std::make_unique<OfflineAdService>(o.headless, houseAdPicker(engine)));
 
   scenes::SceneConfig config;
   config.moreGamesUrl = o.settings.moreGamesUrl;
