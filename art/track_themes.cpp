@@ -38,6 +38,8 @@ TrackTheme makeDesert() {
   p.hillColor = rgb(234, 198, 134);
   p.horizon = 16;
   p.horizonKind = HorizonKind::Mesa;
+  p.clouds = 7;
+  p.cloudColor = rgb(255, 250, 242);
   return t;
 }
 
@@ -60,6 +62,8 @@ TrackTheme makeMountain() {
   p.rockColor = rgb(112, 118, 136);
   p.snowLineMin = 0.62f;
   p.snowLineMax = 0.72f;
+  p.clouds = 12;
+  p.cloudColor = rgb(250, 252, 255);
   return t;
 }
 
@@ -70,7 +74,9 @@ TrackTheme makeSnow() {
                 {-0.3f, -0.7f, 0.45f}, {0.95f, 0.96f, 1.0f}, {0.62f, 0.68f, 0.8f},
                 {0.55f, 0.58f, 0.62f});
   t.look.precipitation.count = 900;
-  t.palette = {rgb(246, 248, 252), rgb(226, 234, 246), rgb(196, 168, 136), rgb(146, 116, 92)};
+  t.look.shadowColor = {0.1f, 0.2f, 0.45f, 0.5f}; // blue shadows on the snow
+  // A packed-snow track, a little bluer than the fresh snow around it.
+  t.palette = {rgb(246, 248, 252), rgb(226, 234, 246), rgb(226, 232, 244), rgb(170, 190, 222)};
   PropTable& p = t.props;
   p.nearCount = 260;
   p.near = {NearProp{PropKind::SnowyPine, 0.65f},
@@ -84,6 +90,8 @@ TrackTheme makeSnow() {
   p.rockColor = rgb(140, 154, 180);
   p.snowLineMin = 0.4f;
   p.snowLineMax = 0.5f;
+  p.clouds = 14;
+  p.cloudColor = rgb(236, 240, 248);
   return t;
 }
 

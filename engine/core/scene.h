@@ -36,6 +36,7 @@ struct Environment {
   Vec3 sunColor{1.0f, 0.96f, 0.88f};      // sunlight colour
   Vec3 ambientSky{0.55f, 0.6f, 0.7f};     // hemisphere ambient from above
   Vec3 ambientGround{0.35f, 0.3f, 0.25f}; // hemisphere ambient from below
+  Vec4 shadowColor{0.0f, 0.0f, 0.0f, 0.42f}; // blob shadows under the models (RGBA)
   bool clearOnly = false;                 // true for 2D-only scenes (menus): no 3D pass
   Precipitation precipitation;            // falling particles around the camera
 };

@@ -42,7 +42,7 @@ void Renderer::Impl::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const V
 }
 
 // Blob shadows on the ground.
-void Renderer::Impl::addShadows() {
+void Renderer::Impl::addShadows(const Vec4& color) {
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
     if (!r.castShadow || !(r.shadowRadius > 0.0f)) continue;
@@ -64,7 +64,7 @@ void Renderer::Impl::addShadows() {
     }
     const float grow = 1.0f + height * 0.05f;
     quad({pos.x, 0.03f, pos.z}, side * across * grow, fwd * along * grow,
-         Vec4(0.0f, 0.0f, 0.0f, 0.42f * fade), 0.35f);
+         Vec4(Vec3(color), color.a * fade), 0.35f);
   }
 }
 
@@ -158,7 +158,7 @@ void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& ca
   const Vec3 right = glm::normalize(Vec3(camMatrix[0]));
   const Vec3 up = glm::normalize(Vec3(camMatrix[1]));
   const float seconds = static_cast<float>(e.time.time);
-  addShadows();
+  addShadows(env.shadowColor);
   addHalos(seconds, right, up);
   addParticles(right, up);
   addPrecipitation(env.precipitation, seconds, camPos, right, up);

@@ -107,7 +107,9 @@ TEST_P(CameraFraming, HorizonUpTopHorseLargeInTheLowerThirdTrackFarAhead) {
   EXPECT_GT(f.aheadRow, f.horizonRow) << "80 m ahead shows below the horizon";
   // In the far view the track 80 m ahead shows over the horse's head; the near view
   // brings the horse up close and lets it cover the track straight ahead.
-  if (!c.nearView) EXPECT_LT(f.aheadRow, f.horseTop) << "not hidden behind the horse";
+  if (!c.nearView) {
+    EXPECT_LT(f.aheadRow, f.horseTop) << "not hidden behind the horse";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, CameraFraming,
