@@ -53,6 +53,7 @@ SceneObject& obstacleTemplate(SceneObject& root, const char* kind, float laneThi
   model.model = art::rigidModel(kind);
   model.shadowRadius = 2.0f;
   model.drawScale = ObstacleDrawScale;
+  model.rimColor = {1.0f, 0.92f, 0.55f, 0.9f}; // a bright outline against any track
   return o;
 }
 

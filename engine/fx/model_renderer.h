@@ -25,6 +25,7 @@ public:
   // raised object is drawn raised by as much more.
   bool scaleFromGround = false;
   bool faceCamera = false; // turns the drawing about world up to face the camera
+  Vec4 rimColor{0.0f};     // edge highlight colour, alpha its strength (0: none)
 };
 
 } // namespace gallop

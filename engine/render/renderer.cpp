@@ -40,7 +40,8 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   wu = {world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
         world.uniform("uTint2"),      world.uniform("uSunDir"),        world.uniform("uSunColor"),
         world.uniform("uAmbientSky"), world.uniform("uAmbientGround"), world.uniform("uCameraPos"),
-        world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog")};
+        world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog"),
+        world.uniform("uRim")};
   su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
         sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
         sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};

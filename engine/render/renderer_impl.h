@@ -96,7 +96,7 @@ struct Renderer::Impl {
   // World uniforms.
   struct {
     GLint viewProj, model, tint1, tint2, sunDir, sunColor, ambSky, ambGround, camera, glow,
-        fogColor, fog;
+        fogColor, fog, rim;
   } wu{};
   struct {
     GLint inverse, camera, top, horizon, fogColor, sunDir, sunColor, screenMode, grid;
