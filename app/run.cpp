@@ -87,8 +87,7 @@ std::function<OfflineAdService::HouseAd()> houseAdPicker(Engine& engine) {
     std::string upper = pick->name;
     for (char& c : upper)
       c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return OfflineAdService::HouseAd{"Try the " + upper + " track!",
-                                     Vec4(theme.look.skyTop, 1.0f),
+    return OfflineAdService::HouseAd{"Try the " + upper + " track!", Vec4(theme.look.skyTop, 1.0f),
                                      Vec4(theme.palette.ground, 1.0f), "horse"};
   };
 }

@@ -333,8 +333,7 @@ void clouds(Chunks& landmarks, const PropTable& props, ContentRandom& r, const T
   for (int i = 0; i < props.clouds; ++i) {
     const Vec3 c{t.midX() + r.range(-900.0f, 900.0f), r.range(160.0f, 300.0f),
                  t.farZ - r.range(-200.0f, 900.0f)};
-    cloud(landmarks.at(c.x, c.z, props.cloudColor), c, r.range(40.0f, 80.0f), props.cloudColor,
-          r);
+    cloud(landmarks.at(c.x, c.z, props.cloudColor), c, r.range(40.0f, 80.0f), props.cloudColor, r);
   }
 }
 

@@ -63,7 +63,8 @@ void AdOverlay::draw(UiDrawList& list, const UiRect& screen) const {
     rectCommand(list, ground, pictureGround, 18.0f * s);
     if (!pictureSprite.empty()) {
       const float size = area.h * 0.7f;
-      spriteCommand(list, UiRect{area.x + (area.w - size) * 0.5f, area.y + area.h * 0.2f, size, size},
+      spriteCommand(list,
+                    UiRect{area.x + (area.w - size) * 0.5f, area.y + area.h * 0.2f, size, size},
                     pictureSprite, Vec4(0.25f, 0.15f, 0.08f, 1.0f));
     }
   }

@@ -25,7 +25,7 @@ public:
   // (alpha 0 sky: no picture).
   Vec4 pictureSky{0.0f};
   Vec4 pictureGround{0.0f};
-  std::string pictureSprite; // a UI sprite name ("" for none)
+  std::string pictureSprite;      // a UI sprite name ("" for none)
   float closeAfter = 0.0f;        // unscaled seconds until it closes by itself; 0 waits for a tap
   float rewardAfter = 0.0f;       // unscaled seconds to watch for the reward; 0 pays none
   std::function<void()> onReward; // runs once, when rewardAfter is reached

@@ -306,7 +306,7 @@ private:
 };
 
 OfflineAdService::Options headlessOptions(bool headless,
-                                         std::function<OfflineAdService::HouseAd()> pick) {
+                                          std::function<OfflineAdService::HouseAd()> pick) {
   OfflineAdService::Options o;
   if (!headless) o.interstitialCloseAfter = 0.0f; // a player closes it
   o.pickHouseAd = std::move(pick);

@@ -17,9 +17,9 @@
 #include "engine/adservice/ad_overlay.h"
 #include "engine/adservice/ad_service.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -34,10 +34,10 @@ public:
 
 private:
   // Moves the trailing values toward the settings by `t` (1 snaps) and places the camera.
-  void follow(SceneObject &tgt, float t);
+  void follow(SceneObject& tgt, float t);
 
   bool placed_ = false;                   // false until the first placement (or after a retarget)
-  const SceneObject *followed_ = nullptr; // the target of the last placement
+  const SceneObject* followed_ = nullptr; // the target of the last placement
   float heading_ = 0.0f;                  // trailing heading, degrees
   float distance_ = 0.0f;                 // trailing distance, metres
   float height_ = 0.0f;                   // trailing height, metres

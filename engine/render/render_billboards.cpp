@@ -4,8 +4,8 @@
 // draw call.
 
 #include "engine/camera/camera.h"
-#include "engine/core/world.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/renderer_impl.h"

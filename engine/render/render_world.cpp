@@ -3,9 +3,9 @@
 // far past the camera's), then the sky behind everything.
 
 #include "engine/camera/camera.h"
-#include "engine/core/world.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/renderer_impl.h"
 #include "engine/render/world_shaders.h"

@@ -104,6 +104,7 @@ void Renderer::Impl::collect(World& e, const Vec3& camPos) {
   e.scenes.persistent().componentsOf(particleSystems);
   items.clear();
   scenery.clear();
+  gpu.uploadNew();
   const ModelLibrary& library = ModelLibrary::shared();
   for (ModelRenderer* r : renderers) {
     if (!r->isActiveAndEnabled() || r->model == 0) continue;

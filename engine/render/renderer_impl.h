@@ -73,13 +73,18 @@ public:
   // The uploaded model of a handle (building its mesh now if needed), or nullptr when the
   // handle is unknown (warned once).
   const GpuModel* get(ModelHandle h, const ModelRenderer& user);
+  // Uploads every model registered since the last call, so that a scene's models are built
+  // in its first drawn frame rather than one by one as their objects appear.
+  void uploadNew();
 
 private:
   void release();
   // Index: handle - 1. Boxed, so that growing the list keeps the frame's pointers valid.
   std::vector<std::unique_ptr<GpuModel>> models_;
+  GpuModel& upload(ModelHandle h);
   std::vector<ModelHandle> warned_;
   unsigned generation_ = 0;
+  size_t uploaded_ = 0; // models of the library looked at by uploadNew
 };
 
 } // namespace render
