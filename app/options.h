@@ -7,10 +7,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gallop::app {
 
 using Clock = std::chrono::steady_clock;
+
+// A scripted step: a tap on a control (by name or label) or typed text, at a time.
+struct TimedStep {
+  std::string text; // the control's name or label, or the text to type
+  double at = 0;    // seconds since the start
+};
 
 struct Options {
   std::string scene;                 // --scene NAME|INDEX; empty: build index 0
@@ -28,12 +35,23 @@ struct Options {
   int width = 1280;                  // --width: window width in pixels
   int height = 720;                  // --height: window height in pixels
   bool fullscreen = false;           // --fullscreen
+  std::vector<TimedStep> presses;    // --press NAME@SECONDS (repeatable)
+  std::vector<TimedStep> typing;     // --type TEXT@SECONDS (repeatable)
+  long simulate = 0;                 // --simulate N: N seeded autopilot races per track
+  int jobs = 0;                      // --jobs J: simulator worker processes (0: one per core)
   bool debugDraw = false;            // --debug-draw: start with the debug overlay shown (F3)
+  bool verbose = false;              // --verbose: info lines on the console too
+  int races = 0;                     // --races: with --autopilot, run this many races (0: one)
   Settings settings;                 // read from the settings file
 };
 
 // Parses the command line and the settings file. Returns -1 to go on, or an exit code:
 // 0 after --help, 2 after a malformed flag or settings file (with a message on stderr).
 int parseOptions(int argc, char** argv, Options& out);
+
+// Reads a flag's number: the whole text, finite, within min..max. Returns "" or a message
+// naming the flag, the value and what was expected.
+template <class T>
+std::string parseNumber(std::string_view flag, const std::string& text, T min, T max, T& out);
 
 } // namespace gallop::app

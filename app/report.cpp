@@ -1,8 +1,10 @@
 #include "app/report.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/text.h"
+#include "game/audio/game_music.h"
 #include "game/fx/particles.h"
 #include "game/race/countdown.h"
 #include "game/race/movement.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace gallop::app {
 
@@ -31,6 +34,8 @@ const char* stateName(int move) {
   default: return "finished";
   }
 }
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 json vec(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
 
@@ -164,18 +169,61 @@ json buildReport(Engine& e, const RunInfo& info) {
   }
   r["prefs"] = {{"ints", ints}, {"strings", strings}};
 
+  // The music holder's music is playing (false without a holder).
+  bool musicPlaying = false;
+  if (game::GameMusic* holder = game::GameMusic::instance.get())
+    if (SceneObject* music = holder->Music.get(); music && music->activeInHierarchy())
+      if (AudioSource* source = music->get<AudioSource>()) musicPlaying = source->isPlaying();
+  r["music_playing"] = musicPlaying;
+  r["loads"] = info.loads;
+
   if (info.hasRender) {
     r["render"] = {
         {"frames", info.render.frames},          {"frame_ms_median", info.render.medianMs()},
         {"frame_ms_p99", info.render.p99Ms()},   {"first_frame_ms", info.render.firstFrameMs},
-        {"gl_renderer", info.render.glRenderer}, {"gl_version", info.render.glVersion}};
+        {"gl_renderer", info.render.glRenderer}, {"gl_version", info.render.glVersion},
+        {"pace_ms", info.render.paceMs}};
   } else {
     r["render"] = nullptr;
   }
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  r["peak_rss_mb"] = std::round(static_cast<double>(usage.ru_maxrss) / 1024.0 * 10.0) / 10.0;
+  r["first_frame_ms"] = info.hasRender ? json(round2(info.render.firstFrameMs)) : json(nullptr);
+  json startup = json::object();
+  for (const auto& [stage, ms] : info.startup)
+    startup[stage] = round2(ms);
+  r["startup"] = startup;
+  r["races"] = info.races;
+  r["peak_rss_mb"] = peakRssMb();
   return r;
+}
+
+void resetPeakRss() {
+  // "5" clears the memory high-water mark of this process (Linux); elsewhere it is a no-op.
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+double peakRssMb() {
+  // VmHWM follows the reset above; the rusage figure keeps the launcher's peak across exec.
+  double kb = -1;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      long value = 0;
+      if (std::sscanf(line, "VmHWM: %ld kB", &value) == 1) {
+        kb = static_cast<double>(value);
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  if (kb < 0) {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    kb = static_cast<double>(usage.ru_maxrss);
+  }
+  return std::round(kb / 1024.0 * 10.0) / 10.0;
 }
 
 } // namespace gallop::app

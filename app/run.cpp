@@ -13,19 +13,31 @@
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/ads/ads_manager.h"
+#include "game/audio/dont_destroy.h"
 #include "game/autopilot/autopilot.h"
+#include "game/autopilot/menu_pilot.h"
+#include "game/autopilot/race_loop.h"
+#include "game/autopilot/scripted_taps.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
 #include "scenes/track_builder.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iostream>
+#include <limits>
 
 namespace gallop::app {
 
@@ -33,7 +45,7 @@ namespace {
 
 // The scene to start: by name, or by build index when the text is a number.
 int startIndex(const Options& o, const Scenes& scenes) {
-  if (o.scene.empty()) return scenes.indexOf("sand");
+  if (o.scene.empty()) return 0; // the splash
   int index = -1;
   auto [ptr, ec] = std::from_chars(o.scene.data(), o.scene.data() + o.scene.size(), index);
   if (ec == std::errc() && ptr == o.scene.data() + o.scene.size()) return index;
@@ -53,6 +65,22 @@ std::filesystem::path prefsFile(const Options& o) {
   return file;
 }
 
+// Checks before the run that the report can be written at the end: the file opens for
+// writing (without truncating what is there; a file made only for the check is removed).
+std::string checkReportPath(const std::string& path) {
+  if (path.empty() || path == "-") return {};
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return "--report: cannot write '" + path + "': " + std::strerror(errno);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!existed) ::unlink(path.c_str());
+  if (!regular) return "--report: '" + path + "' is not a regular file";
+  return {};
+}
+
 bool writeReport(const Options& o, const nlohmann::json& report) {
   if (o.reportPath.empty()) return true;
   std::string text = report.dump(2) + "\n";
@@ -68,6 +96,34 @@ bool writeReport(const Options& o, const nlohmann::json& report) {
     return false;
   }
   return true;
+}
+
+// Start-up stages: each mark() records the milliseconds since the previous mark.
+class StageClock {
+public:
+  StageClock(Clock::time_point launch, std::vector<std::pair<std::string, double>>& out)
+      : last_(launch), out_(out) {}
+  void mark(const char* stage) {
+    const auto now = Clock::now();
+    out_.push_back({stage, std::chrono::duration<double, std::milli>(now - last_).count()});
+    last_ = now;
+  }
+
+private:
+  Clock::time_point last_;
+  std::vector<std::pair<std::string, double>>& out_;
+};
+
+// The --press and --type steps, on an object that lives through every load.
+void addScriptedTaps(const Options& o, Engine& engine) {
+  if (o.presses.empty() && o.typing.empty()) return;
+  SceneObject& object = engine.scenes.active().create("ScriptedTaps");
+  auto& taps = object.add<game::ScriptedTaps>();
+  for (const TimedStep& p : o.presses)
+    taps.steps.push_back({p.text, p.at, false});
+  for (const TimedStep& t : o.typing)
+    taps.steps.push_back({t.text, t.at, true});
+  object.add<game::DontDestroy>();
 }
 
 } // namespace
@@ -95,12 +151,32 @@ std::function<OfflineAdService::HouseAd()> houseAdPicker(Engine& engine) {
 } // namespace
 
 int run(const Options& o, Clock::time_point launch) {
+  // The console shows warnings and errors; --verbose adds the info lines. Log sinks (tests,
+  // captures) still get every line.
+  Log::setStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+  if (std::string error = checkReportPath(o.reportPath); !error.empty()) {
+    std::cerr << "gallop: " << error << "\n";
+    return 2;
+  }
+  RunInfo info;
+  StageClock stages(launch, info.startup);
+  stages.mark("options");
   Engine engine;
-  art::prepareSynthClips(); // the game's sounds are made at start-up, not shipped
-  art::addIcons();
+  // The game's sounds are made here, not shipped. Windowed, they are synthesised on a worker
+  // while the first frames show: a scene that needs a clip before it is done waits for that
+  // one clip only. Headless, no device plays music, so none is rendered.
+  std::future<void> clips;
+  if (o.headless)
+    art::useSilentMusic();
+  else
+    clips = std::async(std::launch::async, [] {
+      art::prepareSynthClips();
 #ifdef __GLIBC__
-  malloc_trim(0); // hand the synthesis's scratch buffers back to the system
+      malloc_trim(0); // hand the synthesis's scratch buffers back to the system
 #endif
+    });
+  art::addIcons();
+  stages.mark("engine");
 
   auto prefs = std::make_unique<Prefs>(prefsFile(o));
   game::keys::limitStoredValues(*prefs);
@@ -129,30 +205,60 @@ int run(const Options& o, Clock::time_point launch) {
   config.moreGamesUrl = o.settings.moreGamesUrl;
   scenes::registerBuildList(engine.scenes, config);
 
+  // Every scene that becomes active joins the report's list of loads, the first one too.
+  {
+    auto saveOnLoad = std::move(engine.scenes.onSceneLoaded);
+    engine.scenes.onSceneLoaded = [saveOnLoad = std::move(saveOnLoad), &info](Scene& s) {
+      if (saveOnLoad) saveOnLoad(s);
+      info.loads.push_back(s.name());
+    };
+  }
+
+  stages.mark("prefs_and_adverts");
+
   int index = startIndex(o, engine.scenes);
-  if (index < 0 || !engine.scenes.loadNow(index)) {
+  if (index < 0 || !engine.scenes.has(index)) {
     std::cerr << "gallop: unknown scene '" << o.scene << "' (try sand, mountain, snow, or 0 to "
               << engine.scenes.count() - 1 << ")\n";
     return 2;
   }
-
-  // The deployed game's ad manager, with the flags from the settings file; it survives every
-  // load, as the one the start scene would place.
-  {
+  game::RaceLoop* loop = nullptr;
+  // The first scene, with the objects every run keeps. Windowed, it is built once the window
+  // is open, so the clips worker has had the window's set-up time to make the scene's sounds.
+  auto startScene = [&] {
+    if (!engine.scenes.loadNow(index)) return;
+    // The deployed game's ad manager, with the flags from the settings file; it survives
+    // every load, as the one the start scene would place.
     SceneObject& adsObject = engine.scenes.active().create("Ads");
     auto& manager = adsObject.add<game::AdsManager>();
     manager.publishingApp = o.settings.publishingApp;
     manager.ShowBannerOnStart = o.settings.showBannerOnStart;
     engine.scenes.keepAcrossLoads(adsObject);
-  }
+    if (o.autopilot) {
+      SceneObject& pilot = engine.scenes.active().create("Autopilot");
+      pilot.add<game::MenuPilot>();
+      pilot.add<game::Autopilot>();
+      pilot.add<game::DontDestroy>();
+    }
+    addScriptedTaps(o, engine);
+    // Counts the finished races for the report; with --races it keeps racing until that many.
+    // Counts the finished races for the report; with --races it keeps racing until that many.
+    SceneObject& counter = engine.scenes.active().create("RaceLoop");
+    loop = &counter.add<game::RaceLoop>();
+    loop->target = o.races;
+    if (o.races > 0) {
+      const int last = o.races;
+      loop->onRaceFinished = [last](int n) {
+        if (n != 10 && n != last && n % 100 != 0) return;
+        char mb[32];
+        std::snprintf(mb, sizeof mb, "%.1f", peakRssMb());
+        Log::info("app: race " + std::to_string(n) + " finished (peak RSS " + mb + " MB)");
+      };
+    }
+    engine.scenes.keepAcrossLoads(counter);
+    stages.mark("first_scene");
+  };
 
-  if (o.autopilot) {
-    SceneObject& pilot = engine.scenes.active().create("Autopilot");
-    pilot.add<game::Autopilot>();
-    engine.scenes.keepAcrossLoads(pilot);
-  }
-
-  RunInfo info;
   int code = 0;
   if (o.headless) {
     HeadlessHost host;
@@ -160,6 +266,9 @@ int run(const Options& o, Clock::time_point launch) {
     ho.fps = o.fps;
     ho.frames = o.frames;
     ho.seconds = o.seconds;
+    // A run of N races ends when they are done, not after the default minute.
+    if (o.races > 0 && o.frames < 0 && o.seconds < 0) ho.frames = std::numeric_limits<long>::max();
+    startScene();
     info.frames = host.run(engine, ho);
     engine.shutdown();
   } else {
@@ -174,10 +283,23 @@ int run(const Options& o, Clock::time_point launch) {
     so.screenshotAt = o.screenshotAt;
     so.fontPath = o.settings.font;
     so.launchTime = launch;
+    so.beforeFirstFrame = [&] {
+      stages.mark("window");
+      startScene();
+    };
     code = host.run(engine, so);
     info.frames = host.stats().frames;
     info.render = host.stats();
     info.hasRender = true;
+    info.startup.push_back({"first_frame", info.render.firstFrameWorkMs});
+  }
+  if (clips.valid()) clips.get();
+  info.races = loop ? loop->races() : 0;
+  // The host's last save failed if changes are still pending: say so, and exit with 1.
+  Prefs& store = engine.prefs();
+  if (store.dirty() && store.saving() && !store.save()) {
+    Log::error("app: the final save failed, so this run's progress is not kept (see above)");
+    if (code == 0) code = 1;
   }
   if (!writeReport(o, buildReport(engine, info))) return 1;
   return code;

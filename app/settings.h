@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace gallop::app {
 
@@ -21,7 +22,13 @@ struct Settings {
 // The default file: $XDG_CONFIG_HOME/gallop/settings.json (or ~/.config/...).
 std::filesystem::path defaultSettingsPath();
 
-// Reads a settings file. On a malformed file returns nullopt and sets `error` to a
+// Parses a settings file's bytes. On a malformed one returns nullopt and sets `fault` to
+// what is wrong: not valid JSON (at line and column), not an object, or a field of the wrong
+// type ("ads.publishingApp: expected true or false, found string").
+std::optional<Settings> parseSettings(std::string_view bytes, std::string& fault);
+
+// Reads a settings file: refused without reading when it is missing, not a regular file
+// (a folder, a pipe, a device) or too large. On failure returns nullopt and sets `error` to a
 // message naming the file and the fault.
 std::optional<Settings> loadSettings(const std::filesystem::path& file, std::string& error);
 

@@ -17,6 +17,15 @@ std::shared_ptr<AudioClip> gallopClip(std::string name, double stride, int strid
 std::shared_ptr<AudioClip> jumpClip();
 // A short interface tick.
 std::shared_ptr<AudioClip> clickClip();
+// The countdown's tick on "3", "2" and "1", and its "GO!".
+std::shared_ptr<AudioClip> countdownTickClip();
+std::shared_ptr<AudioClip> countdownGoClip();
+// The booster pickup: a rising chime.
+std::shared_ptr<AudioClip> chimeClip();
+// A horse running into an obstacle: a heavy thud with debris.
+std::shared_ptr<AudioClip> crashClip();
+// The finish: a short fanfare.
+std::shared_ptr<AudioClip> fanfareClip();
 // Calm music loop for the menus.
 std::shared_ptr<AudioClip> menuMusic();
 // Driving music loop for the races.

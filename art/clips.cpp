@@ -3,6 +3,7 @@
 #include "art/clip_recipes.h"
 #include "engine/core/log.h"
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <string>
@@ -33,8 +34,32 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name) {
   if (name == "music_menu") return menuMusic();
   if (name == "music_race") return raceMusic();
   if (name == "click") return clickClip();
+  if (name == "chime") return chimeClip();
+  if (name == "countdown_tick") return countdownTickClip();
+  if (name == "countdown_go") return countdownGoClip();
+  if (name == "crash") return crashClip();
+  if (name == "fanfare") return fanfareClip();
   return nullptr;
 }
+
+namespace {
+
+std::atomic<bool> g_silentMusic{false};
+
+bool isMusic(std::string_view name) { return name.rfind("music_", 0) == 0; }
+
+std::shared_ptr<const AudioClip> silentLoop(std::string_view name) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = std::string(name);
+  clip->sampleRate = 1000;
+  clip->channels = 1;
+  clip->samples.assign(1000, 0);
+  return clip;
+}
+
+} // namespace
+
+void useSilentMusic() { g_silentMusic = true; }
 
 const std::shared_ptr<const AudioClip>& synthClip(std::string_view name) {
   static const std::shared_ptr<const AudioClip> none;
@@ -46,7 +71,9 @@ const std::shared_ptr<const AudioClip>& synthClip(std::string_view name) {
     Log::error("audio: no sound named '" + std::string(name) + "' (there are: " + known + ")");
     return none;
   }
-  std::call_once(slot->once, [&] { slot->clip = synthesizeClip(name); });
+  std::call_once(slot->once, [&] {
+    slot->clip = g_silentMusic && isMusic(name) ? silentLoop(name) : synthesizeClip(name);
+  });
   return slot->clip;
 }
 

@@ -6,6 +6,10 @@
 //   "music_menu"   calm music loop for the menus
 //   "music_race"   driving music loop for the races
 //   "click"        a short interface tick
+//   "countdown_tick", "countdown_go"   the countdown's beeps
+//   "chime"        the booster pickup
+//   "crash"        a horse running into an obstacle
+//   "fanfare"      the finish
 // Every clip is 16-bit stereo at 44100 Hz, peak-normalised to about -3 dBFS. The loops
 // are seamless: whatever rings past the end is folded back onto the start.
 
@@ -18,8 +22,9 @@
 namespace gallop::art {
 
 // Names of the game's clips.
-inline constexpr std::array<std::string_view, 6> SynthClipNames = {
-    "gallop", "gallop_fast", "jump", "music_menu", "music_race", "click"};
+inline constexpr std::array<std::string_view, 11> SynthClipNames = {
+    "gallop", "gallop_fast",    "jump",         "music_menu", "music_race", "click",
+    "chime",  "countdown_tick", "countdown_go", "crash",      "fanfare"};
 
 // Generates a fresh copy of a clip; nullptr for an unknown name.
 std::shared_ptr<AudioClip> synthesizeClip(std::string_view name);
@@ -29,7 +34,12 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name);
 const std::shared_ptr<const AudioClip>& synthClip(std::string_view name);
 
 // Generates every clip now, spread over a few threads, so that no later frame pays for it.
-// The game calls this at start-up.
 void prepareSynthClips();
+
+// For processes that play no sound (headless runs, the race simulator): from now on the
+// music loops are one-second silent stand-ins, so nothing renders minutes of music that no
+// device will play. The sound effects stay as they are (they are short, and a one-shot's
+// length decides how long its source plays). Call before the first scene is built.
+void useSilentMusic();
 
 } // namespace gallop::art

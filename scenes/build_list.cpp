@@ -3,10 +3,14 @@
 #include "scenes/menu_scenes.h"
 #include "scenes/track_builder.h"
 
+#include <memory>
+
 namespace gallop::scenes {
 
 void registerBuildList(Scenes& scenes, const SceneConfig& config) {
-  scenes.add(0, "splash", [config](Scene& s) { buildSplash(s, config); });
+  // The splash shows once per run; later visits of index 0 get the loading screen.
+  auto visits = std::make_shared<int>(0);
+  scenes.add(0, "splash", [config, visits](Scene& s) { buildSplash(s, config, (*visits)++ == 0); });
   scenes.add(1, "MainMenu", [config](Scene& s) { buildMainMenu(s, config); });
   scenes.add(2, "sand", [config](Scene& s) { buildTrack(s, sandTrack(), config); });
   scenes.add(3, "mountain", [config](Scene& s) { buildTrack(s, mountainTrack(), config); });

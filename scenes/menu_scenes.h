@@ -1,14 +1,17 @@
 #pragma once
-// The start scene and the main menu. The splash shows the title briefly and moves on to the
-// menu; the menu lists the three tracks with their best positions and opens those that the
-// unlock rules allow.
+// The start scene and the main menu. The start scene shows the splash (title, bar and
+// percentage) on the first visit of a run and a bar-only loading screen on later visits;
+// both go on to the main menu. The main menu carries the menu component with its nine
+// panels and the music holder.
 
 #include "engine/core/scene.h"
 #include "scenes/build_list.h"
 
 namespace gallop::scenes {
 
-void buildSplash(Scene& scene, const SceneConfig& config);
+// Build index 0: the splash on the run's first visit, the loading screen afterwards.
+void buildSplash(Scene& scene, const SceneConfig& config, bool firstVisit);
+// Build index 1, "MainMenu".
 void buildMainMenu(Scene& scene, const SceneConfig& config);
 
 } // namespace gallop::scenes

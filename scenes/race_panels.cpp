@@ -11,7 +11,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "engine/ui/toggle.h"
 #include "engine/ui/touch_controls.h"
 #include "game/hud/name_labels.h"
 #include "game/hud/player_marks.h"
@@ -40,26 +39,6 @@ SceneObject& dialog(SceneObject& canvas, const char* panelName, Vec2 size, Vec4 
   SceneObject& p = panel(canvas, panelName, fill(), shade, 0.0f);
   card = &panel(p, "Card", at({0.5f, 0.5f}, {0, 0}, size), pal::PanelSolid, 28.0f);
   return p;
-}
-
-// The countdown switch: stored under "countdown" at once; the next race or resume obeys it.
-void countdownSwitch(SceneObject& parent, const Box& box) {
-  SceneObject& o = parent.addChild("ToggleCountdown");
-  o.add<RectTransform>().set(box.anchorMin, box.anchorMax, box.pivot, box.position, box.size);
-  auto& bg = o.add<Image>();
-  bg.color = pal::PanelLight;
-  bg.cornerRadius = 24.0f;
-  auto& t = o.add<Toggle>();
-  t.boxColor = {1, 1, 1, 0.9f};
-  t.checkColor = pal::Go;
-  t.setIsOnWithoutNotify(
-      engine().prefs().getInt(game::keys::Countdown, game::keys::CountdownDefault) == 1);
-  label(o, "Label", at({0.5f, 0.5f}, {20, 0}, {280, 40}), "COUNTDOWN", 26, pal::White,
-        Text::Align::Center, true);
-  t.onValueChanged.push_back([](bool on) {
-    engine().prefs().setInt(game::keys::Countdown, on ? 1 : 0);
-    if (!engine().prefs().save()) Log::warning("prefs: countdown switch not saved");
-  });
 }
 
 // Buttons call the registered controller, as the race buttons do.
@@ -181,7 +160,7 @@ void buildControls(RaceUi& ui) {
 
 SceneObject& buildPausePanel(RaceUi& ui) {
   SceneObject* card = nullptr;
-  SceneObject& pause = dialog(ui.canvas, "PanelPause", {520, 520}, pal::Shade, card);
+  SceneObject& pause = dialog(ui.canvas, "PanelPause", {520, 440}, pal::Shade, card);
   label(*card, "Title", at({0.5f, 0}, {0, 70}, {480, 80}), "PAUSED", 60, pal::White,
         Text::Align::Center, true);
   ui.keys.resumeButton.reset(&button(*card, "Button_Resume", at({0.5f, 0}, {0, 180}, {360, 84}),
@@ -190,7 +169,6 @@ SceneObject& buildPausePanel(RaceUi& ui) {
          pal::Blue, call(&GameManager::Button_Restart));
   button(*card, "Button_Home", at({0.5f, 0}, {0, 380}, {360, 84}), "MENU", "home", pal::PanelLight,
          call(&GameManager::Button_Home));
-  countdownSwitch(*card, at({0.5f, 0}, {0, 468}, {360, 60}));
   return pause;
 }
 
@@ -243,8 +221,9 @@ SceneObject& buildResultsPanel(RaceUi& ui) {
                                     26, pal::White, Text::Align::Center, true));
   results.TextBestTime.reset(&label(stats, "TextBestTime", at({0.5f, 0}, {0, 164}, {210, 90}), "",
                                     26, pal::White, Text::Align::Center, true));
-  marks.ownTime.reset(&label(stats, "TextOwnTime", at({0.5f, 0}, {0, 266}, {210, 90}), "", 26,
-                             pal::Accent, Text::Align::Center, true));
+  // The player's own time, beside the winning time (written by the race feedback).
+  label(stats, "TextYourTime", at({0.5f, 0}, {0, 266}, {210, 90}), "", 26, pal::Accent,
+        Text::Align::Center, true);
   button(*card, "Button_Home", at({0.5f, 1}, {-170, -56}, {300, 84}), "MENU", "home",
          pal::PanelLight, call(&GameManager::Button_Home));
   button(*card, "Button_Restart", at({0.5f, 1}, {170, -56}, {300, 84}), "RACE AGAIN", "restart",

@@ -21,6 +21,7 @@
 #include "game/rivals/pace_markers.h"
 #include "game/standings/waypoints_manager.h"
 #include "game/state/keys.h"
+#include "scenes/music_switches.h"
 #include "scenes/race_effects.h"
 #include "scenes/race_panels.h"
 #include "scenes/track_dressing.h"
@@ -155,9 +156,6 @@ void buildTrack(Scene& scene, const TrackSpec& t, const SceneConfig& config) {
   soundObject(scene, "SoundRun", "gallop", true, 0.7f, true);
   soundObject(scene, "SoundJump", "jump", false, 0.9f, false);
   soundObject(scene, "SoundRunMore", "gallop_fast", true, 0.3f, true);
-  // Music follows the stored music switch.
-  SceneObject& music = soundObject(scene, "RaceMusic", "music_race", true, 0.45f, true);
-  music.setActive(engine().prefs().getInt(game::keys::Music, game::keys::MusicDefault) == 1);
 
   // The waypoint chain along the centre line, from before the start to past the run targets.
   SceneObject& chain = scene.create("Waypoints");
@@ -168,6 +166,7 @@ void buildTrack(Scene& scene, const TrackSpec& t, const SceneConfig& config) {
     chain.addChild("Waypoint" + std::to_string(n++)).setPosition({centre, 0.0f, z});
 
   buildRacePanels(scene, t, config);
+  addRaceMusic(scene); // after the panels: its switches sit on the pause card
   buildRaceEffects(scene, t, horse);
 }
 

@@ -12,8 +12,8 @@ namespace gallop {
 namespace {
 
 bool anyListener(Scene& scene) {
-  for (Component* c : scene.components())
-    if (c && c->isActiveAndEnabled() && dynamic_cast<AudioListener*>(c)) return true;
+  for (AudioListener* l : scene.componentsOfType<AudioListener>())
+    if (l->alive() && l->isActiveAndEnabled()) return true;
   return false;
 }
 
@@ -32,9 +32,8 @@ void presentAudio(World& world, AudioDevice& device) {
   Scene* scenes[] = {&world.scenes.active(), &world.scenes.persistent()};
   const bool hearing = anyListener(*scenes[0]) || anyListener(*scenes[1]);
   for (Scene* scene : scenes) {
-    for (Component* c : scene->components()) {
-      auto* source = c ? dynamic_cast<AudioSource*>(c) : nullptr;
-      if (!source || !source->alive()) continue;
+    for (AudioSource* source : scene->componentsOfType<AudioSource>()) {
+      if (!source->alive()) continue;
       // Consumed even while nothing is heard: a source that turns audible later is new to
       // the device and starts from the beginning anyway.
       const bool restarted = source->takeRestart();

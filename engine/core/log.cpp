@@ -13,6 +13,7 @@ struct LogState {
   std::vector<std::pair<int, LogSink>> sinks;
   int nextId = 1;
   bool toStderr = true;
+  LogLevel stderrLevel = LogLevel::Info;
   LogLevel level = LogLevel::Info;
 };
 
@@ -39,7 +40,7 @@ void write(LogLevel level, std::string_view message) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   if (level < s.level) return;
-  if (s.toStderr) {
+  if (s.toStderr && level >= s.stderrLevel) {
     std::fprintf(stderr, "[gallop %s] %.*s\n", levelName(level), static_cast<int>(message.size()),
                  message.data());
   }
@@ -65,6 +66,12 @@ void setStderr(bool on) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   s.toStderr = on;
+}
+
+void setStderrLevel(LogLevel level) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.stderrLevel = level;
 }
 
 void setLevel(LogLevel level) {

@@ -28,6 +28,9 @@ int addSink(LogSink sink);
 void removeSink(int id);
 // Turns the default stderr sink on or off (on by default).
 void setStderr(bool on);
+// The default stderr sink shows messages at or above this level (default Info); the other
+// sinks still get every message the log's level lets through.
+void setStderrLevel(LogLevel level);
 // Messages below this level are dropped (default Info).
 void setLevel(LogLevel level);
 } // namespace Log

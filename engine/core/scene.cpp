@@ -1,6 +1,7 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace gallop {
 
@@ -89,9 +90,18 @@ std::vector<std::string> Scene::tags() const {
   return out;
 }
 
-void Scene::registerComponent(Component& c) { components_.push_back(&c); }
+size_t Scene::nextComponentTypeSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+void Scene::registerComponent(Component& c) {
+  components_.push_back(&c);
+  ++componentsVersion_;
+}
 
 void Scene::unregisterComponent(Component& c) {
+  ++componentsVersion_;
   for (auto& p : components_)
     if (p == &c) p = nullptr;
   compactComponents_ = true;

@@ -78,9 +78,26 @@ public:
   const std::vector<Component*>& components() const { return components_; }
   // All live components of type T in scene order (active or not).
   template <class T> void componentsOf(std::vector<T*>& out) const {
-    for (Component* c : components_)
-      if (c && c->alive())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (T* t : componentsOfType<T>())
+      if (t->alive()) out.push_back(t);
+  }
+  // Every registered component of type T (live or not, active or not), in scene order.
+  // The list is kept until a component is added to or removed from the scene, so a steady
+  // scene asks no type questions per frame. A change makes the next call rebuild it in
+  // place: finish with the list before calling anything that may add or remove components.
+  template <class T> const std::vector<T*>& componentsOfType() const {
+    const size_t slot = componentTypeSlot<T>();
+    if (slot >= typeCaches_.size()) typeCaches_.resize(slot + 1);
+    auto& base = typeCaches_[slot];
+    if (!base) base = std::make_unique<TypeCache<T>>();
+    auto& cache = static_cast<TypeCache<T>&>(*base);
+    if (cache.version != componentsVersion_) {
+      cache.items.clear();
+      for (Component* c : components_)
+        if (auto* t = c ? dynamic_cast<T*>(c) : nullptr) cache.items.push_back(t);
+      cache.version = componentsVersion_;
+    }
+    return cache.items;
   }
   // Calls f(object) for every object in hierarchy order (active or not).
   template <class F> void forEachObject(F&& f) const {
@@ -106,6 +123,16 @@ public:
   bool awakeningHeld_ = false; // true while the scene is built but not yet activated
 
 private:
+  struct TypeCacheBase {
+    virtual ~TypeCacheBase() = default;
+    long version = -1;
+  };
+  template <class T> struct TypeCache : TypeCacheBase { std::vector<T*> items; };
+  static size_t nextComponentTypeSlot();
+  template <class T> static size_t componentTypeSlot() {
+    static const size_t slot = nextComponentTypeSlot();
+    return slot;
+  }
   template <class F> static void visit(SceneObject& o, F& f) {
     f(o);
     for (auto& c : o.children())
@@ -128,6 +155,8 @@ private:
   std::vector<SceneObject*> destroyQueue_;
   std::vector<SceneObject*> queued_; // scratch for flushDestroyed, kept to avoid allocating
   std::vector<SceneObject*> batch_;  // scratch for flushDestroyed
+  mutable std::vector<std::unique_ptr<TypeCacheBase>> typeCaches_; // by componentTypeSlot
+  long componentsVersion_ = 0; // bumped whenever a component is added or removed
   long hierarchyVersion_ = 0;
   long orderVersion_ = -1;
   bool compactComponents_ = false;

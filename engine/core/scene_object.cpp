@@ -33,6 +33,8 @@ void SceneObject::setActive(bool on) {
   if (on == activeSelf_) return;
   bool wasActive = activeInHierarchy();
   activeSelf_ = on;
+  // Shown again, it appears where it now is: a move made while hidden is drawn as no move.
+  if (on) bornStep_ = transformStep_;
   bool nowActive = activeInHierarchy();
   if (wasActive != nowActive) notifyActivity(nowActive);
 }
@@ -96,7 +98,7 @@ Mat4 SceneObject::interpolatedLocalMatrix(float alpha) const {
   Vec3 p = localPosition_;
   Quat q = localRotation_;
   Vec3 s = localScale_;
-  // Moved in the latest step, and not just made: a made object's first placement is no move.
+  // Moved in the latest step, and not just made or shown: its first placement is no move.
   if (movedStep_ == transformStep_ && bornStep_ != transformStep_ && alpha < 1.0f) {
     const float a = alpha < 0.0f ? 0.0f : alpha;
     p = glm::mix(stepStartPosition_, localPosition_, a);

@@ -90,7 +90,8 @@ public:
   // --- drawing between steps ----------------------------------------------------------
   // The local-to-world matrix to draw: `alpha` (0..1) of the way from the transform at the
   // start of the latest step to the one at its end, for this object and its ancestors. An
-  // object that did not move in the latest step, or was made during it, is drawn where it is.
+  // object that did not move in the latest step, or was made or shown during it, is drawn
+  // where it is.
   Mat4 interpolatedWorldMatrix(float alpha) const;
   // The world position interpolatedWorldMatrix draws the origin at.
   Vec3 interpolatedPosition(float alpha) const;
@@ -167,7 +168,7 @@ private:
   Mat4 interpolatedLocalMatrix(float alpha) const;
 
   static long transformStep_;      // the step now running or last run
-  long bornStep_ = transformStep_; // the step in which the object was made
+  long bornStep_ = transformStep_; // the step in which the object was made or last shown
   long movedStep_ = -1;            // the latest step that changed the local transform
   Vec3 stepStartPosition_{0.0f};   // local transform at the start of movedStep_
   Quat stepStartRotation_{1.0f, 0.0f, 0.0f, 0.0f};

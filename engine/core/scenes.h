@@ -48,6 +48,8 @@ public:
   int count() const { return static_cast<int>(list_.size()); }
   // The build index of a name, or -1.
   int indexOf(std::string_view name) const;
+  // True when the build list has a scene at this index.
+  bool has(int index) const { return entry(index) != nullptr; }
 
   // Loads a scene at the end of this frame; an unknown name or index logs an error and
   // the current scene stays. Returns false for an unknown scene.

@@ -66,6 +66,10 @@ int ParticleSystem::emit(int count) {
     p.lifetime = startLifetime;
     p.size = startSize;
     p.color = startColor;
+    if (!colorChoices.empty()) {
+      const int last = static_cast<int>(colorChoices.size()) - 1;
+      p.color = colorChoices[static_cast<size_t>(rnd.range(0, last))];
+    }
     for (float& r : p.randomAxis)
       r = rnd.range(0.0f, 1.0f);
     particles_.push_back(p);

@@ -51,6 +51,7 @@ public:
   float startLifetime = 2.0f;        // seconds
   float startSize = 0.2f;            // metres
   Vec4 startColor{1.0f};             // RGBA
+  std::vector<Vec4> colorChoices;    // when set, each particle takes one of these instead
   Vec3 emitBox{0.0f};                // half-extents of the emission box, local metres
   float gravity = 0.0f;              // metres per second squared downward
   int maxParticles = 500;            // cap on live particles
@@ -58,7 +59,7 @@ public:
   bool localSpace = true;            // velocity over lifetime in the emitter's local space
   MinMaxCurve velocityX, velocityY, velocityZ;
 
-  const std::vector<Particle> &particles() const { return particles_; }
+  const std::vector<Particle>& particles() const { return particles_; }
   // Emits up to `count` particles at once (the cap still holds); returns how many.
   int emit(int count);
   // Removes every live particle.

@@ -44,9 +44,8 @@ bool WheelCollider::getGroundHit(GroundHit &hit) const {
     best = 0.0f;
   }
   const SceneObject &ownRoot = rootOf(object());
-  for (const Component *comp : object().scene().components()) {
-    auto *col = dynamic_cast<const Collider *>(comp);
-    if (!col || col->isTrigger || !col->isActiveAndEnabled()) continue;
+  for (const Collider *col : object().scene().componentsOfType<Collider>()) {
+    if (col->isTrigger || !col->isActiveAndEnabled()) continue;
     if (&rootOf(col->object()) == &ownRoot) continue; // the vehicle's own body
     Vec3 lo, hi;
     col->worldBounds(lo, hi);

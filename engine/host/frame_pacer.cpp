@@ -11,7 +11,9 @@ void FramePacer::begin(bool vsyncWanted) {
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
   paceMs_ = 0.0;
-  if (vsyncWanted && !offscreen && SDL_GL_GetSwapInterval() == 0) {
+  // The offscreen driver's swaps never wait, whatever interval it reports: pace it too, so
+  // it never spins. Frame costs are measured before the sleep, so they stay the work alone.
+  if (vsyncWanted && (offscreen || SDL_GL_GetSwapInterval() == 0)) {
     SDL_DisplayMode mode;
     const int rate =
         SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;

@@ -1,9 +1,8 @@
 #pragma once
 // FramePacer: the windowed loop's clock. It measures the real time between frames, and
-// where the driver gives no vsync on a real display it sleeps out the rest of each
-// refresh interval, so a frame never runs faster than the screen shows. The offscreen
-// driver runs unpaced: that is how frame costs are measured. Every pacing decision of the
-// windowed host lives here.
+// where the driver gives no vsync (and always on the offscreen driver, whose swaps never
+// wait) it sleeps out the rest of each refresh interval, so a frame never runs faster than
+// the screen shows and no window spins. Every pacing decision of the windowed host lives here.
 
 #include <chrono>
 

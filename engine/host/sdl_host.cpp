@@ -3,12 +3,15 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/sdl_mixer_device.h"
+#include "engine/core/log.h"
 #include "engine/host/frame_pacer.h"
 #include "engine/host/screen_capture.h"
 #include "engine/host/sdl_events.h"
 #include "engine/host/sdl_window.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +45,7 @@ SdlHost::~SdlHost() = default;
 
 int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   stats_ = {};
+  const auto opening = Clock::now();
   SdlWindow window;
   SdlWindowOptions wo;
   wo.width = o.width;
@@ -49,15 +53,25 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   wo.fullscreen = o.fullscreen;
   wo.vsync = o.vsync;
   wo.fontPath = o.fontPath;
-  if (!window.open(wo)) return 1;
+  if (!window.open(wo)) return window.noDisplay() ? 2 : 1;
+  stats_.windowMs = msBetween(opening, Clock::now());
+  if (o.beforeFirstFrame) o.beforeFirstFrame();
   stats_.gles = window.gles();
   stats_.glRenderer = window.glRenderer();
   stats_.glVersion = window.glVersion();
+  // External links open in the platform's browser.
+  engine.openUrl = [](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) == 0)
+      Log::info("host: link opened (" + url + ")");
+    else
+      Log::warning("host: link not opened (" + std::string(SDL_GetError()) + ")");
+  };
 
   SdlEvents events;
   events.begin(window.controllersAvailable());
   FramePacer pacer;
   pacer.begin(o.vsync);
+  stats_.paceMs = pacer.paceMs();
   ScreenCapture capture(o.screenshotPath, o.screenshotAt);
   stats_.frameMs.reserve(o.frames > 0 ? static_cast<size_t>(o.frames) : size_t{1} << 16);
 
@@ -106,6 +120,7 @@ void SdlHost::recordFrame(Engine& engine, FramePacer& pacer, const SdlHostOption
   const auto frameEnd = Clock::now();
   if (stats_.frames == 0) {
     stats_.firstFrameMs = msBetween(o.launchTime, frameEnd);
+    stats_.firstFrameWorkMs = msBetween(pacer.frameStart(), frameEnd);
     // The sound device opens once the first picture is up (probing for one can take a
     // while). None means a silent game: makeSdlMixerDevice logs once and returns none.
     if (auto device = makeSdlMixerDevice()) engine.setAudio(std::move(device));

@@ -8,6 +8,7 @@
 // sleep out the refresh interval where there is no vsync (FramePacer).
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,13 +23,16 @@ class ScreenCapture;
 
 // Timing figures of one windowed run.
 struct RenderStats {
-  long frames = 0;            // frames rendered and presented
-  double firstFrameMs = 0.0;  // launch (SdlHostOptions::launchTime) to the first present, ms
-  std::vector<float> frameMs; // per-frame work (events, step, render, swap, sync), ms,
-                              // for every frame after the first
-  std::string glRenderer;     // GL_RENDERER of the context ("" before a context existed)
-  std::string glVersion;      // GL_VERSION of the context
-  bool gles = false;          // true when the context is OpenGL ES 3.0
+  long frames = 0;               // frames rendered and presented
+  double firstFrameMs = 0.0;     // launch (SdlHostOptions::launchTime) to the first present, ms
+  double windowMs = 0.0;         // opening the window, its context and the renderer, ms
+  double firstFrameWorkMs = 0.0; // the first frame itself (events, step, render, present), ms
+  std::vector<float> frameMs;    // per-frame work (events, step, render, swap, sync), ms,
+                                 // for every frame after the first
+  std::string glRenderer;        // GL_RENDERER of the context ("" before a context existed)
+  std::string glVersion;         // GL_VERSION of the context
+  bool gles = false;             // true when the context is OpenGL ES 3.0
+  double paceMs = 0.0;           // refresh interval the host sleeps out per frame, ms (0: vsync)
 
   // Median of frameMs (0 without frames).
   double medianMs() const;
@@ -48,6 +52,9 @@ struct SdlHostOptions {
                               // seconds set, the run ends right after the screenshot
   std::string fontPath;       // UI font override ("" : $GALLOP_FONT, then the system font)
   bool vsync = true;          // swap interval 1 (adaptive when the driver offers it)
+  // Runs once the window is open, before the first frame (the app builds its first scene
+  // here, so that work started earlier overlaps the window's set-up).
+  std::function<void()> beforeFirstFrame;
   // When the process started (the app records it first thing in main), for firstFrameMs.
   std::chrono::steady_clock::time_point launchTime = std::chrono::steady_clock::now();
 };

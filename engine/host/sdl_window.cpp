@@ -5,11 +5,17 @@
 #include "engine/render/renderer.h"
 
 #include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <epoxy/gl.h>
 
 namespace gallop {
 
 namespace {
+
+constexpr const char* NoDisplayMessage =
+    "no display: set DISPLAY, or use --headless or SDL_VIDEODRIVER=offscreen for screenshots";
 
 std::string glString(GLenum name) {
   const auto* s = glGetString(name);
@@ -24,12 +30,26 @@ SdlWindow::~SdlWindow() { close(); }
 bool SdlWindow::open(const SdlWindowOptions& o) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse never pretends to be a finger
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  noDisplay_ = false;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log::error(std::string("cannot open a window: no display is available (") + SDL_GetError() +
-               "). Run with --headless, or set SDL_VIDEODRIVER=offscreen to render without one.");
+    Log::error(std::string(NoDisplayMessage) + " (" + SDL_GetError() + ")");
+    noDisplay_ = true;
     return false;
   }
   videoStarted_ = true;
+  // Without a display SDL falls back to a driver that shows nothing; unless that driver was
+  // asked for, a window was wanted and none can be shown.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool windowless =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                 std::strcmp(driver, "evdev") == 0);
+  if (windowless && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    Log::error(std::string(NoDisplayMessage) + " (SDL found only the '" + driver + "' driver)");
+    noDisplay_ = true;
+    close();
+    return false;
+  }
   controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
   context_ = std::make_unique<GlContext>();

@@ -32,6 +32,8 @@ public:
   // Opens the window, its context and the renderer. False after one clear log line when
   // there is no display or no usable GL context; nothing stays open then.
   [[nodiscard]] bool open(const SdlWindowOptions& options);
+  // True when the last open failed because there is no display to show a window on.
+  bool noDisplay() const { return noDisplay_; }
   // Releases the renderer, the context and SDL's video (safe to call twice).
   void close();
 
@@ -63,6 +65,7 @@ private:
   std::string glRenderer_;
   std::string glVersion_;
   bool videoStarted_ = false;
+  bool noDisplay_ = false;
   bool controllers_ = false;
 };
 

@@ -58,15 +58,14 @@ bool Physics::sweptOverlap(const Vec3& lo, const Vec3& hi, const Vec3& motion, c
 
 namespace {
 
+bool takesPart(const Component& c) { return c.awoken_ && c.isActiveAndEnabled(); }
+
 template <class Entry>
 void gather(Scene& s, std::vector<Entry>& colliders, std::vector<Body*>& bodies) {
-  for (Component* c : s.components()) {
-    if (!c || !c->awoken_ || !c->isActiveAndEnabled()) continue;
-    if (auto* col = dynamic_cast<Collider*>(c))
-      colliders.push_back(Entry{col, &col->object(), Vec3(0.0f), Vec3(0.0f), 0});
-    else if (auto* b = dynamic_cast<Body*>(c))
-      bodies.push_back(b);
-  }
+  for (Collider* col : s.componentsOfType<Collider>())
+    if (takesPart(*col)) colliders.push_back(Entry{col, &col->object(), Vec3(0.0f), Vec3(0.0f), 0});
+  for (Body* b : s.componentsOfType<Body>())
+    if (takesPart(*b)) bodies.push_back(b);
 }
 
 } // namespace

@@ -200,6 +200,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
   drawSky(env, &inverse, camPos, false);
   glDepthRangef(0.0f, NearDepthShare);
 
+  radialFills.draw(e.scenes.active(), viewProj);
   drawBillboards(e, env, cam, viewProj);
   glDepthRangef(0.0f, 1.0f);
   if (DebugDraw::overlay()) debug.draw(e.scenes.active(), viewProj);

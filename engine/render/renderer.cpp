@@ -36,6 +36,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) return false;
   if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) return false;
   if (!debug.init(header, error)) return false;
+  if (!radialFills.init(header, error)) return false;
   if (!ui.init(header, fontPath, error)) return false;
   wu = {world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
         world.uniform("uTint2"),      world.uniform("uSunDir"),        world.uniform("uSunColor"),

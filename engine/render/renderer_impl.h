@@ -9,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "engine/mesh/model_library.h"
 #include "engine/render/debug_renderer.h"
+#include "engine/render/radial_fill_renderer.h"
 #include "engine/render/shader.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/ui/ui_draw_list.h"
@@ -96,6 +97,7 @@ struct Renderer::Impl {
   render::UiRenderer ui;
   render::GpuModels gpu;
   render::DebugRenderer debug;
+  render::RadialFillRenderer radialFills;
   RenderCounters counters;
 
   // World uniforms.

@@ -23,15 +23,24 @@ void Autopilot::jumpProfile(const Vec3& horse, const Vec3& apex, const Vec3& lan
                             std::vector<float>& out) {
   // The horse flies straight to the apex marker until within 1, then straight to the
   // landing marker until within 1 (the markers stand still while it is airborne).
+  // Each leg is a straight line, so the k-th move lands at start + dir * k * stride: no
+  // square root per move.
   out.clear();
   Vec3 p = horse;
+  const float stride = step * 0.25f;
   auto fly = [&](const Vec3& target) {
-    for (int guard = 0; guard < 100000 && distance(p, target) >= Reach; ++guard) {
-      Vec3 next = moveTowards(p, target, step * 0.25f);
+    const Vec3 start = p;
+    const float length = distance(start, target);
+    if (length < Reach) return;
+    const Vec3 dir = (target - start) / length;
+    for (int k = 1; k <= 100000; ++k) {
+      const float travelled = std::min(static_cast<float>(k) * stride, length);
+      const Vec3 next = travelled >= length ? target : start + dir * travelled;
       // Record one sample per `step` of forward progress.
       while (horse.z - next.z >= static_cast<float>(out.size()) * step)
         out.push_back(next.y);
       p = next;
+      if (length - travelled < Reach) break;
     }
   };
   fly(apex);
@@ -104,14 +113,11 @@ void Autopilot::lateUpdate() {
     jumpProfile(pos, apex->position(), landing->position(), ProfileStep, profile_);
     bool now = jumpClears(pos, bodyBottom, halfLength, next.lo, next.hi);
     if (now) {
-      // Tomorrow's take-off point: one more frame of galloping.
+      // Tomorrow's take-off point: one more frame of galloping. The markers gallop with the
+      // horse, so the flight from there has the same shape, only further on.
       float stepLen = horse->speed * std::max(engine().time.deltaTime, 1.0f / 120.0f);
       Vec3 later = pos - Vec3(0, 0, stepLen);
-      jumpProfile(later, apex->position() - Vec3(0, 0, stepLen),
-                  landing->position() - Vec3(0, 0, stepLen), ProfileStep, laterProfile_);
-      std::swap(profile_, laterProfile_);
       bool laterToo = jumpClears(later, bodyBottom, halfLength, next.lo, next.hi);
-      std::swap(profile_, laterProfile_);
       // Take off in the middle of the window: wait while the obstacle is still far.
       float landLen = static_cast<float>(profile_.size()) * ProfileStep;
       float gap = pos.z - next.hi.z; // from the horse to the obstacle's near face

@@ -38,7 +38,6 @@ private:
 
   std::vector<SceneObject*> found_;
   std::vector<float> profile_;
-  std::vector<float> laterProfile_;
 };
 
 } // namespace gallop::game

@@ -2,9 +2,6 @@
 
 #include "game/standings/rank_manager.h"
 
-#include <cmath>
-#include <cstdio>
-
 namespace gallop::game {
 
 namespace {
@@ -44,17 +41,6 @@ void ResultsHeadline::update() {
   if (place == shown_) return;
   shown_ = place;
   if (Text* t = headline.get()) t->text = place > 0 ? "You finished " + ordinal(place) + "!" : "";
-  if (Text* t = ownTime.get()) {
-    if (place > 0) {
-      char buf[48];
-      // To a tenth of a second, rounded.
-      std::snprintf(buf, sizeof buf, "YOUR TIME\n%.1f s",
-                    std::round(board->timeAt(place) * 10.0) / 10.0);
-      t->text = buf;
-    } else {
-      t->text = "";
-    }
-  }
   paintRows(rows, backs, place - 1, look);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The player's marks on the boards. RankRowMarker highlights the player's own row on the
 // live rank board (not the leader's). ResultsHeadline writes the results panel's headline
-// with the player's place ("You finished 2nd!") and time, and highlights the player's row.
+// with the player's place ("You finished 2nd!") and highlights the player's row.
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -36,7 +36,6 @@ class ResultsHeadline : public ComponentOf<ResultsHeadline> {
 public:
   Handle<Stats> stats;              // the results board
   Handle<Text> headline;            // "You finished 2nd!"
-  Handle<Text> ownTime;             // "YOUR TIME\n41.3 s"
   std::vector<Handle<Text>> rows;   // the place rows' name texts, place 1 first
   std::vector<Handle<Image>> backs; // their backgrounds
   std::string identity = "HORSE";   // the results identity of the player's horse

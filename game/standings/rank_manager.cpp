@@ -5,6 +5,7 @@
 #include "game/state/keys.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 
 namespace gallop::game {
@@ -48,10 +49,17 @@ void RankManager::SetRank(Player player) {
     Text* t = txtRanks[k].get();
     if (!t) continue;
     const std::string& name = players[static_cast<size_t>(order_[k])].name;
-    text_ = std::to_string(k + 1);
-    text_ += ". ";
-    text_ += prefs.getString(keys::playerName(name), keys::playerNameDefault(name));
-    if (t->text != text_) t->text = text_;
+    const std::string_view shown =
+        prefs.getString(keys::playerName(name), keys::playerNameDefault(name));
+    // "<place>. <name>", compared in place: the label is rewritten only when it changed.
+    char place[24];
+    const int len = std::snprintf(place, sizeof place, "%zu. ", k + 1);
+    const std::string_view prefix(place, static_cast<size_t>(len > 0 ? len : 0));
+    const std::string_view current = t->text;
+    if (current.size() == prefix.size() + shown.size() && current.starts_with(prefix) &&
+        current.substr(prefix.size()) == shown)
+      continue;
+    t->text.assign(prefix).append(shown);
   }
 }
 

@@ -43,7 +43,6 @@ private:
   std::vector<Player> players;       // latest record per name, in first-arrival order
   std::vector<Player> sortedPlayers; // unused
   std::vector<int> order_;           // scratch: indices of `players` in rank order
-  std::string text_;                 // scratch for building a rank text
 };
 
 } // namespace gallop::game

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,9 +22,10 @@ struct Result {
   std::string out;
 };
 
-// Runs the binary with arguments (already shell-quoted) and captures stdout and stderr.
-Result run(const std::string& args) {
-  std::string cmd = std::string(GALLOP_BINARY) + " " + args + " 2>&1";
+// Runs the binary with arguments (already shell-quoted) and captures stdout and stderr; with
+// `whole`, `args` is the whole command line.
+Result run(const std::string& args, bool whole = false) {
+  std::string cmd = (whole ? args : std::string(GALLOP_BINARY) + " " + args) + " 2>&1";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -110,23 +114,126 @@ TEST(GallopBinary, BadInputExitsWithCodeTwoAndAMessage) {
   auto bad = dir / "settings.json";
   std::ofstream(bad) << "{\"ads\": {\"publishingApp\": \"yes\"}}";
   auto broken = dir / "broken.json";
-  std::ofstream(broken) << "{not json";
+  std::ofstream(broken) << "{\"ads\": {}\n not json";
+  std::ofstream(dir / "empty.json") << "";
+  std::ofstream(dir / "large.json") << std::string(2 * 1024 * 1024, ' ');
+  ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0644), 0);
+  std::filesystem::create_directories(dir / "folder.json");
+  const std::string h = "--headless --prefs " + (dir / "prefs.json").string() + " ";
   struct Case {
     std::string args;
-    const char* says;
+    std::string says;
   } cases[] = {
-      {"--headless --fps nine", "fps"},
-      {"--headless --no-such-flag", "no-such-flag"},
-      {"--headless --frames -5", "frames"},
-      {"--headless --settings " + bad.string(), "publishingApp"},
-      {"--headless --settings " + broken.string(), "JSON"},
-      {"--headless --settings " + (dir / "missing.json").string(), "cannot read"},
-      {"--headless --scene nowhere", "unknown scene"},
+      {h + "--fps nine", "--fps: 'nine' is not a whole number"},
+      {h + "--no-such-flag", "no-such-flag"},
+      {h + "--frames -5", "--frames: '-5' is out of range"},
+      {h + "--seconds abc", "--seconds: 'abc' is not a number"},
+      {h + "--seconds nan", "--seconds: 'nan' is not a finite number"},
+      {h + "--seed -1", "--seed: '-1' is negative"},
+      {h + "--races 0 --autopilot", "--races: '0' is out of range"},
+      {h + "--screenshot x.png", "--screenshot: a headless run draws nothing"},
+      {h + "--report " + (dir / "no" / "r.json").string(), "--report: cannot write"},
+      {h + "--report " + dir.string(), "--report: cannot write"},
+      {h + "--settings " + bad.string(), "ads.publishingApp: expected true or false"},
+      {h + "--settings " + broken.string(), "not valid JSON at line 2, column"},
+      {h + "--settings " + (dir / "empty.json").string(), "empty"},
+      {h + "--settings " + (dir / "missing.json").string(), "not found"},
+      {h + "--settings " + (dir / "large.json").string(), "too large"},
+      {h + "--settings " + (dir / "pipe.json").string(), "a named pipe, not a regular file"},
+      {h + "--settings " + (dir / "folder.json").string(), "a folder, not a regular file"},
+      {h + "--settings /dev/zero", "a device, not a regular file"},
+      {h + "--scene nowhere", "unknown scene 'nowhere'"},
+      {h + "--scene 9", "unknown scene '9'"},
   };
   for (const Case& c : cases) {
-    Result r = run(c.args);
+    Result r = run("timeout 20 " + std::string(GALLOP_BINARY) + " " + c.args, true);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("gallop:"), r.out.rfind("gallop:")) << "said once\n" << r.out;
+    EXPECT_EQ(r.out.find("[gallop "), std::string::npos) << "and not logged again\n" << r.out;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json")) << "nothing ran, nothing saved";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GallopBinary, RacesRunInOneProcessAndTheReportCountsThem) {
+  auto dir = tempDir() / "races";
+  std::filesystem::create_directories(dir);
+  auto report = dir / "report.json";
+  // Eleven races: ten RACE AGAIN or MENU presses, one of them through the main menu.
+  Result r = run("--headless --scene sand --autopilot --races 11 --seed 2 --prefs " +
+                 (dir / "prefs.json").string() + " --report " + report.string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("[gallop info]"), std::string::npos) << "info lines need --verbose";
+  std::ifstream in(report);
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["races"], 11);
+  EXPECT_EQ(j["outcome"], "finished");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GallopBinary, AFailedFinalSaveExitsWithCodeOne) {
+  auto dir = tempDir() / "unsaved";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "blocker") << "a file where the prefs folder should be";
+  Result r = run("--headless --scene sand --autopilot --seed 1 --seconds 120 --prefs " +
+                 (dir / "blocker" / "prefs.json").string());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("final save failed"), std::string::npos) << r.out;
+  std::filesystem::remove_all(dir);
+}
+
+// The report's peak memory is the game's own, not the peak of the process that started it.
+TEST(GallopBinary, PeakMemoryLeavesOutTheLauncher) {
+  auto dir = tempDir() / "rss";
+  std::filesystem::create_directories(dir);
+  auto report = dir / "report.json";
+  std::vector<char> ballast(400u << 20);
+  for (size_t i = 0; i < ballast.size(); i += 4096)
+    ballast[i] = 1; // resident in the launcher, and so in the forked child before exec
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string prefs = (dir / "prefs.json").string(), out = report.string();
+    ::execl(GALLOP_BINARY, GALLOP_BINARY, "--headless", "--frames", "10", "--prefs", prefs.c_str(),
+            "--report", out.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(report);
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_LT(j["peak_rss_mb"].get<double>(), 300.0) << "the launcher held 400 MB";
+  EXPECT_GT(j["peak_rss_mb"].get<double>(), 1.0);
+  std::filesystem::remove_all(dir);
+}
+
+// A window wanted where there is no display is an error, not an invisible game; a window
+// whose swaps do not wait is paced.
+TEST(GallopBinary, NoDisplayIsAnErrorAndAnOffscreenWindowIsPaced) {
+  auto dir = tempDir() / "display";
+  std::filesystem::create_directories(dir);
+  const std::string prefs = " --prefs " + (dir / "prefs.json").string();
+  Result none = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                        std::string(GALLOP_BINARY) + " --frames 5" + prefs,
+                    true);
+  EXPECT_EQ(none.code, 2) << none.out;
+  EXPECT_NE(none.out.find("no display: set DISPLAY, or use --headless or SDL_VIDEODRIVER=offscreen "
+                          "for screenshots"),
+            std::string::npos)
+      << none.out;
+
+  auto report = dir / "report.json";
+  Result off = run("env SDL_VIDEODRIVER=offscreen " + std::string(GALLOP_BINARY) +
+                       " --frames 5 --report " + report.string() + prefs,
+                   true);
+  ASSERT_EQ(off.code, 0) << off.out;
+  std::ifstream in(report);
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_GT(j["render"]["pace_ms"].get<double>(), 0.0);
   std::filesystem::remove_all(dir);
 }

@@ -233,6 +233,7 @@ TEST(MainMenu, SwitchesStoreMusicAndSoundAndTracksFollowTheUnlockRules) {
   Engine e;
   scenes::registerBuildList(e.scenes, scenes::SceneConfig{});
   e.prefs().setInt(std::string(keys::Sand), 3);
+  e.prefs().setString(keys::playerName(0), "Ada");
   ASSERT_TRUE(e.scenes.loadNow(1));
   e.step(Dt);
   auto clickAt = [&](const char* name) {
@@ -247,6 +248,7 @@ TEST(MainMenu, SwitchesStoreMusicAndSoundAndTracksFollowTheUnlockRules) {
     e.input.pointerUp(-1, p);
     e.step(Dt);
   };
+  clickAt("Button_Setting");
   clickAt("ToggleSound");
   EXPECT_EQ(e.prefs().getInt(keys::Sound), 1);
   EXPECT_EQ(e.prefs().getInt(keys::Music), 0);
@@ -254,10 +256,16 @@ TEST(MainMenu, SwitchesStoreMusicAndSoundAndTracksFollowTheUnlockRules) {
   EXPECT_EQ(e.prefs().getInt(keys::Sound), 0);
   clickAt("ToggleMusic");
   EXPECT_EQ(e.prefs().getInt(keys::Music), 1);
+  clickAt("Button_SettingBack");
+  clickAt("Button_Play");
   // "sand" = 3 opens the mountain, not the snow.
-  EXPECT_TRUE(e.find("Button_mountain")->get<Button>()->interactable);
-  EXPECT_FALSE(e.find("Button_snow")->get<Button>()->interactable);
-  clickAt("Button_mountain");
-  e.step(Dt);
+  EXPECT_NE(e.find("Button_MountainOpen"), nullptr);
+  EXPECT_EQ(e.find("Button_MountainClose"), nullptr);
+  EXPECT_EQ(e.find("Button_SnowOpen"), nullptr);
+  EXPECT_NE(e.find("Button_SnowClose"), nullptr);
+  clickAt("Button_MountainOpen");
+  clickAt("Button_BoostOk");
+  for (int i = 0; i < 30 && e.scenes.activeName() != "mountain"; ++i)
+    e.step(Dt);
   EXPECT_EQ(e.scenes.activeName(), "mountain");
 }

@@ -157,6 +157,20 @@ TEST(FixedStep, DrawingBlendsTheLastTwoStepsOfWhatMoved) {
   e.runFrame(Time::StepSeconds);
   EXPECT_EQ(mover.interpolatedPosition(e.time.interpolation), mover.position())
       << "stood still in the latest step";
+
+  // Hidden, moved far away and shown again within one step: it appears there, no streak.
+  struct Reappear : ComponentOf<Reappear> {
+    SceneObject* target = nullptr;
+    void update() override {
+      target->setActive(false);
+      target->setPosition({100, 0, 0});
+      target->setActive(true);
+      setEnabled(false);
+    }
+  };
+  still.add<Reappear>().target = move.made;
+  e.runFrame(Time::StepSeconds * 1.5);
+  EXPECT_EQ(move.made->interpolatedPosition(e.time.interpolation), Vec3(100, 0, 0));
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// The effects' models: drifting scenery that moves down the track ("tumbleweed" in the
+// desert, "cloud" over the mountain, "snowdrift" puffs on the snow). Built like the rigid
+// models, in model space (origin on the ground under the centre, metres).
+
+#include "engine/mesh/mesh_builder.h"
+#include "engine/mesh/model_library.h"
+
+#include <string_view>
+
+namespace gallop::art {
+
+// Builds the effect model `name` into `out` (cleared first); false for an unknown name.
+bool buildEffectModel(std::string_view name, MeshBuilder& out);
+// Registers the effect model `name` in the shared model library; 0 (logged) when unknown.
+ModelHandle effectModel(std::string_view name);
+
+} // namespace gallop::art

@@ -1,0 +1,119 @@
+#include "engine/render/radial_fill_renderer.h"
+
+#include "engine/core/scene.h"
+#include "engine/fx/material.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cmath>
+#include <cstddef>
+
+namespace gallop::render {
+
+namespace {
+
+const char* FillVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aFill; // radial alpha, cutoff
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vFill;
+void main() {
+  vColor = aColor;
+  vFill = aFill;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* FillFragment = R"(
+in vec4 vColor;
+in vec2 vFill;
+out vec4 fragColor;
+void main() {
+  if (vFill.x < vFill.y) discard; // alpha below the cutoff
+  fragColor = vColor;
+}
+)";
+
+constexpr int Segments = 64;
+constexpr float Tau = 6.2831853f;
+
+} // namespace
+
+RadialFillRenderer::~RadialFillRenderer() {
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool RadialFillRenderer::init(const char* header, std::string& error) {
+  if (!shader_.build(header, FillVertex, FillFragment, "radial fill", error)) return false;
+  viewProjLoc_ = shader_.uniform("uViewProj");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, alpha)));
+  glBindVertexArray(0);
+  return true;
+}
+
+void RadialFillRenderer::draw(const Scene& scene, const Mat4& viewProj) {
+  vertices_.clear();
+  for (const Component* c : scene.components()) {
+    const auto* mc = dynamic_cast<const MaterialComponent*>(c);
+    if (!mc || !mc->isActiveAndEnabled()) continue;
+    const Material& m = mc->material;
+    if (!m.hasFloat("_Cutoff")) continue;
+    const float cutoff = m.getFloat("_Cutoff");
+    const SceneObject& o = mc->object();
+    const Mat4 toWorld = o.worldMatrix();
+    const float outer = m.getFloat("_Radius", 1.0f);
+    const float inner = std::max(0.0f, outer - m.getFloat("_Width", 0.25f));
+    const Vec4 color{m.getFloat("_R", 1.0f), m.getFloat("_G", 1.0f), m.getFloat("_B", 1.0f),
+                     m.getFloat("_A", 1.0f)};
+    auto at = [&](int i, float radius) {
+      const float t = static_cast<float>(i) / Segments;
+      // Twelve o'clock is the object's forward (+z); clockwise seen from above.
+      const float a = t * Tau;
+      const Vec3 local{-std::sin(a) * radius, 0.0f, std::cos(a) * radius};
+      return Vertex{Vec3(toWorld * Vec4(local, 1.0f)), color, 1.0f - t, cutoff};
+    };
+    for (int i = 0; i < Segments; ++i) {
+      const Vertex a = at(i, inner), b = at(i, outer), c2 = at(i + 1, outer), d = at(i + 1, inner);
+      vertices_.insert(vertices_.end(), {a, b, c2, a, c2, d});
+    }
+  }
+  if (vertices_.empty()) return;
+
+  shader_.use();
+  glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  if (bytes > bufferBytes_) {
+    bufferBytes_ = bytes * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+} // namespace gallop::render
