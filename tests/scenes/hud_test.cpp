@@ -77,7 +77,9 @@ TEST_P(NameLabelsOnScreen, ShownLabelsKeepApartAndOffTheRankBoard) {
     for (size_t i = 0; i < layout->labels.size(); ++i) {
       const Text* t = layout->labels[i].get();
       ASSERT_NE(t, nullptr);
-      if (i == 0) EXPECT_GT(t->color.a, 0.9f) << "the player's label always shows";
+      if (i == 0) {
+        EXPECT_GT(t->color.a, 0.9f) << "the player's label always shows";
+      }
       if (t->color.a < 0.05f) continue;
       const UiRect r = textRect(*t);
       if (r.x < -500.0f) continue; // behind the camera
