@@ -22,6 +22,7 @@ public:
   // Sets up the emitter's velocity over lifetime; does nothing without an emitter.
   void CreateCircle();
 
+  // Shapes the emitter before the first frame.
   void start() override { CreateCircle(); }
 };
 

@@ -28,6 +28,7 @@ public:
   // The fill routine over `time` seconds; start() starts it.
   std::unique_ptr<Routine> RadialProgress(float time);
 
+  // Starts RadialProgress over timeToComplete seconds.
   void start() override;
 
 private:

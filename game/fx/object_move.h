@@ -11,6 +11,7 @@ public:
   // --- settings (set by the scene builder) ----------------------------------------------
   float timeToReachTarget = 0.05f; // drift speed, metres per second toward -z
 
+  // Moves the object toward -z by the speed times the frame time.
   void update() override;
 
 private:

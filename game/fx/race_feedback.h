@@ -55,6 +55,7 @@ public:
   // The live boost ring, or none.
   SceneObject* ring() const { return ring_.get(); }
 
+  // Notes the booster count and the camera's field of view; hides the banner and time.
   void start() override;
   // Watches the horse, the panels and the results board.
   void update() override;

@@ -11,6 +11,7 @@ public:
   // Degrees per frame.
   static constexpr float DegreesPerFrame = 1.0f;
 
+  // Turns the object by DegreesPerFrame.
   void update() override;
 };
 

@@ -24,7 +24,8 @@ void check(const gallop::InputField& f, int limit) {
   if (static_cast<int>(chars) != f.length()) std::abort();
   const int caret = f.caret();
   if (caret < 0 || static_cast<size_t>(caret) > t.size()) std::abort();
-  if (static_cast<size_t>(caret) < t.size() && gallop::utf8::sequenceLength(t, caret) == 0)
+  if (static_cast<size_t>(caret) < t.size() &&
+      gallop::utf8::sequenceLength(t, static_cast<size_t>(caret)) == 0)
     std::abort();
 }
 

@@ -63,7 +63,7 @@ TEST(GallopBinary, HeadlessAutopilotRaceReportsAFinishedRace) {
   ASSERT_EQ(j["horses"].size(), 6u);
   for (const auto& h : j["horses"]) {
     for (const char* key : {"slot", "name", "state", "position", "distance_to_target", "jumps",
-                            "boosters", "waypoint", "place", "finish_time"})
+                            "boosters", "waypoint", "place", "finish_time", "dust"})
       EXPECT_TRUE(h.contains(key)) << key;
   }
   EXPECT_EQ(j["horses"][0]["state"], "finished");
@@ -80,6 +80,37 @@ TEST(GallopBinary, HeadlessAutopilotRaceReportsAFinishedRace) {
   nlohmann::json sj = nlohmann::json::parse(saved, nullptr, false);
   ASSERT_FALSE(sj.is_discarded()) << "preferences are saved at exit";
   EXPECT_EQ(sj["ints"]["sand"], place);
+  std::filesystem::remove_all(dir);
+}
+
+// The report's countdown counts down at the gate and is null once the race runs; the player's
+// horse throws up dust while it gallops.
+TEST(GallopBinary, ReportsTheCountdownAndTheDust) {
+  auto dir = tempDir();
+  struct Case {
+    const char* seconds;
+    bool counting;
+    bool dust;
+  } cases[] = {{"1", true, false}, {"6", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    auto report = dir / "report.json";
+    Result r =
+        run(std::string("--headless --scene sand --autopilot --seed 1 --seconds ") + c.seconds +
+            " --prefs " + (dir / "prefs.json").string() + " --report " + report.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::ifstream in(report);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    ASSERT_TRUE(j.contains("countdown"));
+    if (c.counting) {
+      ASSERT_TRUE(j["countdown"].is_number());
+      EXPECT_NEAR(j["countdown"].get<double>(), 2.0, 0.05);
+    } else {
+      EXPECT_TRUE(j["countdown"].is_null());
+    }
+    EXPECT_EQ(j["horses"][0]["dust"], c.dust);
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/autopilot/autopilot.h"
@@ -183,6 +184,23 @@ TEST(RaceEffects, TheSettingsSwitchTurnsTheCountdownOff) {
   EXPECT_TRUE(t->isOn()) << "on by default";
   t->onPointerClick();
   EXPECT_EQ(e.prefs().getInt(std::string(keys::Countdown), 1), 0);
+
+  // RESTORE DEFAULT puts the switch back on with the store.
+  SceneObject* settings = nullptr;
+  SceneObject* confirm = nullptr;
+  SceneObject* yes = nullptr;
+  e.scenes.active().forEachObject([&](SceneObject& x) {
+    if (x.name() == "PanelSetting") settings = &x;
+    if (x.name() == "ConfirmRestore") confirm = &x;
+    if (x.name() == "Button_RestoreYes") yes = &x;
+  });
+  ASSERT_TRUE(settings && confirm && yes);
+  settings->setActive(true);
+  confirm->setActive(true);
+  yes->get<Button>()->click();
+  EXPECT_TRUE(t->isOn());
+  t->onPointerClick();
+  ASSERT_FALSE(t->isOn());
 
   ASSERT_TRUE(e.scenes.loadNow(2));
   e.step(Dt);
