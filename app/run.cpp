@@ -145,7 +145,7 @@ int run(const Options& o, Clock::time_point launch) {
   // one clip only. Headless, no device plays music, so none is rendered.
   std::future<void> clips;
   if (o.headless)
-    art::useSilentMusic();
+    art::useSilentClips();
   else
     clips = std::async(std::launch::async, [] {
       art::prepareSynthClips();
