@@ -3,6 +3,7 @@
 #include "app/report.h"
 #include "art/clips.h"
 #include "art/icons.h"
+#include "art/menu_backgrounds.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
@@ -142,7 +143,7 @@ int run(const Options& o, Clock::time_point launch) {
   // one clip only. Headless, no device plays music, so none is rendered.
   std::future<void> clips;
   if (o.headless)
-    art::useSilentMusic();
+    art::useSilentClips();
   else
     clips = std::async(std::launch::async, [] {
       art::prepareSynthClips();
@@ -151,6 +152,7 @@ int run(const Options& o, Clock::time_point launch) {
 #endif
     });
   art::addIcons();
+  art::addBackgroundShapes();
   stages.mark("engine");
 
   auto prefs = std::make_unique<Prefs>(prefsFile(o));

@@ -15,6 +15,7 @@ void registerBuildList(Scenes& scenes, const SceneConfig& config) {
   scenes.add(2, "sand", [config](Scene& s) { buildTrack(s, sandTrack(), config); });
   scenes.add(3, "mountain", [config](Scene& s) { buildTrack(s, mountainTrack(), config); });
   scenes.add(4, "snow", [config](Scene& s) { buildTrack(s, snowTrack(), config); });
+  scenes.add(5, "QuickRace", [config](Scene& s) { buildQuickRace(s, config); });
 }
 
 } // namespace gallop::scenes

@@ -1,6 +1,6 @@
 #pragma once
 // The build list: (index, name, builder) for every scene of the game.
-//   0 splash, 1 "MainMenu", 2 "sand", 3 "mountain", 4 "snow".
+//   0 splash, 1 "MainMenu", 2 "sand", 3 "mountain", 4 "snow", 5 "QuickRace".
 
 #include "engine/core/scenes.h"
 

@@ -1,20 +1,27 @@
 #include "scenes/menu_scenes.h"
 
 #include "art/clips.h"
+#include "art/menu_backgrounds.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/sprite_renderer.h"
 #include "engine/ui/toggle.h"
 #include "game/audio/game_music.h"
+#include "game/menus/game_scroller.h"
 #include "game/menus/loading.h"
 #include "game/menus/main_menu.h"
+#include "game/menus/name_tag.h"
+#include "game/menus/racing_mode.h"
+#include "game/menus/random_background.h"
 #include "game/menus/splash_screen.h"
 #include "game/state/keys.h"
 #include "scenes/ui_kit.h"
@@ -40,10 +47,52 @@ const Vec4 Ink{0.16f, 0.09f, 0.02f, 1.0f};
 
 // The seconds the splash takes to fill its bar.
 constexpr float SplashSeconds = 3.0f;
+// The build index of the quick-race screen.
+constexpr int QuickRaceIndex = 5;
+
+// The painted landscapes behind the menus, one shown at a time by a RandomBackground: a
+// faint far layer on the background renderer and each picture's coloured layers, drawn
+// between the sun and the track.
+game::RandomBackground& paintedBackground(SceneObject& back) {
+  // Room for the widest screens (20:9 and beyond) with a cell to spare at either end.
+  constexpr float Span = 2200.0f;
+  SceneObject& far = back.addChild("Background");
+  far.add<RectTransform>().set({0.5f, 0.62f}, {0.5f, 0.62f}, {0.5f, 1}, {0, 0}, {480, 480});
+  auto& farRenderer = far.add<SpriteRenderer>();
+  farRenderer.color = {1, 1, 1, 0.0f}; // the far layer stays clear; the pictures paint it all
+  auto& rb = far.add<game::RandomBackground>();
+  rb.backgroundSpriteRenderer.reset(&farRenderer);
+  const auto pictures = art::menuBackgrounds();
+  for (size_t j = 0; j < pictures.size(); ++j) {
+    rb.backgroundSprites.emplace_back(pictures[j].farShape);
+    for (const art::BackgroundLayer& layer : pictures[j].layers) {
+      SceneObject& row = back.addChild(std::string("Layer_") + std::string(pictures[j].name));
+      row.add<RectTransform>().set({0.5f, layer.bottom}, {0.5f, layer.bottom}, {0.5f, 1}, {0, 0},
+                                   {Span, layer.size});
+      // Neighbouring cells overlap a little, so no seam shows between them.
+      const float step = layer.size - 3.0f;
+      const int cells = static_cast<int>(Span / step) + 1;
+      for (int k = 0; k < cells; ++k) {
+        SceneObject& cell = row.addChild("Cell");
+        cell.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {static_cast<float>(k) * step, 0},
+                                      {layer.size, layer.size});
+        auto& r = cell.add<SpriteRenderer>();
+        r.sprites.assign(pictures.size(), std::string());
+        r.sprites[j] = std::string(layer.shape);
+        r.color = layer.colour;
+        rb.layers.emplace_back(&r);
+      }
+    }
+  }
+  return rb;
+}
 
 // The sky and the ground the front-door screens stand on: a sun, two rows of hills and a
 // track running across the bottom, drawn behind every panel.
-void backdrop(Scene& scene, SceneObject& canvas) {
+// Without `painted`, plain hills stand in for the pictures (the splash and loading
+// screens); with it, the painted backgrounds and their picker are returned.
+game::RandomBackground* backdrop(Scene& scene, SceneObject& canvas, bool painted) {
+  const bool hills = !painted;
   scene.environment.clearOnly = true;
   scene.environment.skyTop = {0.16f, 0.32f, 0.66f};
   scene.environment.skyHorizon = {0.98f, 0.74f, 0.44f};
@@ -53,16 +102,17 @@ void backdrop(Scene& scene, SceneObject& canvas) {
     image(back, name, box, "", colour, radius).raycastTarget = false;
   };
   flat("Sun", at({0.78f, 0.42f}, {0, 0}, {230, 230}), {1.0f, 0.9f, 0.6f, 0.9f}, 115.0f);
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; hills && i < 7; ++i) {
     const float x = -0.05f + static_cast<float>(i) * 0.18f;
     const float h = 170.0f + static_cast<float>((i * 53) % 90);
     flat("HillFar", at({x, 1}, {0, -150}, {420, h * 2}, {0.5f, 0.5f}), {0.42f, 0.36f, 0.58f, 1}, h);
   }
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; hills && i < 6; ++i) {
     const float x = 0.05f + static_cast<float>(i) * 0.2f;
     const float h = 90.0f + static_cast<float>((i * 37) % 70);
     flat("HillNear", at({x, 1}, {0, -130}, {460, h * 2}), {0.3f, 0.52f, 0.33f, 1}, 230.0f);
   }
+  game::RandomBackground* picker = painted ? &paintedBackground(back) : nullptr;
   Box ground;
   ground.anchorMin = {0, 1};
   ground.anchorMax = {1, 1};
@@ -74,6 +124,7 @@ void backdrop(Scene& scene, SceneObject& canvas) {
   flat("Rail", ground, {1, 1, 1, 0.85f}, 0.0f);
   ground.position = {0, -18};
   flat("RailLow", ground, {1, 1, 1, 0.6f}, 0.0f);
+  return picker;
 }
 
 // The game's name in large lettering with a horse beside it.
@@ -168,7 +219,8 @@ InputField& nameField(SceneObject& parent, std::string name, const Box& box, flo
 
 // --- the panels ---------------------------------------------------------------------------
 
-void panelMenu(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
+void panelMenu(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h,
+               game::RandomBackground& background) {
   SceneObject& p = screen(canvas, "PanelMenu");
   p.get<Image>()->raycastTarget = false;
   menu.MyPanels.emplace_back(&p);
@@ -183,17 +235,32 @@ void panelMenu(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
     Vec4 colour;
     void (MainMenu::*op)();
   };
-  const std::array<Entry, 3> row{{
+  const std::array<Entry, 4> row{{
       {"Button_Setting", "SETTINGS", "gear", pal::Blue, &MainMenu::Button_Setting},
       {"Button_State", "RECORDS", "trophy", {0.62f, 0.36f, 0.85f, 1}, &MainMenu::Button_State},
+      {"Button_QuickRace", "QUICK RACE", "bolt", {0.9f, 0.62f, 0.1f, 1}, nullptr},
       {"Button_More", "MORE GAMES", "star", {0.93f, 0.45f, 0.2f, 1}, &MainMenu::Button_More},
   }};
   for (size_t i = 0; i < row.size(); ++i) {
-    const float x = (static_cast<float>(i) - 1.0f) * 300.0f;
-    labelSize(button(p, row[i].name, at({0.5f, 0.5f}, {x, 200}, {280, 100}), row[i].text,
-                     row[i].icon, row[i].colour, call(h, row[i].op)),
-              27.0f);
+    const float x = (static_cast<float>(i) - 1.5f) * 285.0f;
+    // QUICK RACE opens the quick-race screen in one tap.
+    std::function<void()> onClick =
+        row[i].op ? call(h, row[i].op) : [] { (void)engine().scenes.load(QuickRaceIndex); };
+    labelSize(button(p, row[i].name, at({0.5f, 0.5f}, {x, 200}, {265, 100}), row[i].text,
+                     row[i].icon, row[i].colour, std::move(onClick)),
+              25.0f);
   }
+  // Two small arrows step through the painted backgrounds.
+  Handle<game::RandomBackground> bg(&background);
+  auto step = [bg](void (game::RandomBackground::*op)()) {
+    return [bg, op] {
+      if (game::RandomBackground* b = bg.get()) (b->*op)();
+    };
+  };
+  button(p, "Button_BackgroundLeft", at({0, 1}, {60, -64}, {76, 76}), "", "arrow_left",
+         pal::PanelLight, step(&game::RandomBackground::ButtonLeft));
+  button(p, "Button_BackgroundRight", at({1, 1}, {-60, -64}, {76, 76}), "", "arrow_right",
+         pal::PanelLight, step(&game::RandomBackground::ButtonRight));
   button(p, "Button_Exit", at({1, 0}, {-96, 64}, {150, 80}), "EXIT", "", pal::Stop,
          call(h, &MainMenu::Button_Exit));
 }
@@ -219,46 +286,37 @@ void panelPlayer(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
             40.0f);
 }
 
-void panelSelection(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
-  SceneObject& p = screen(canvas, "PanelSelection");
-  menu.MyPanels.emplace_back(&p);
-  heading(p, "CHOOSE A TRACK");
-  struct Track {
-    const char* card;
-    const char* title;
-    Vec4 colour;
-    const char* open;
-    void (MainMenu::*openOp)();
-    const char* closed;
-    void (MainMenu::*closedOp)();
-    const char* needs;
-    Handle<SceneObject>* openField;
-    Handle<SceneObject>* closedField;
-    Handle<Text>* best;
-  };
-  const std::array<Track, 3> tracks{{
-      {"CardDesert", "DESERT", Desert, "Button_DesertOpen", &MainMenu::Button_DesertOpen, nullptr,
-       nullptr, "", &menu.buttonDesertOpen, nullptr, &menu.TextGold},
-      {"CardMountain", "MOUNTAIN", Mountain, "Button_MountainOpen", &MainMenu::Button_MountainOpen,
-       "Button_MountainClose", &MainMenu::Button_MountainClose, "Desert: 3rd or better",
-       &menu.buttonMountainOpen, &menu.buttonMountainClose, &menu.TextGold1},
-      {"CardSnow", "SNOW", Snow, "Button_SnowOpen", &MainMenu::Button_SnowOpen, "Button_SnowClose",
-       &MainMenu::Button_SnowClose, "Mountain: 2nd or better", &menu.buttonSnowOpen,
-       &menu.buttonSnowClose, &menu.TextGold2},
-  }};
+// One track's card: its open button (and a closed one for a track that can be locked) and
+// its best position.
+struct TrackCard {
+  const char* card;
+  const char* title;
+  Vec4 colour;
+  const char* open;
+  std::function<void()> onOpen;
+  const char* closed; // nullptr: always open
+  std::function<void()> onClosed;
+  const char* needs;
+  Handle<SceneObject>* openField;
+  Handle<SceneObject>* closedField;
+  Handle<Text>* best;
+};
+
+// The three track cards side by side, centred at `y` below the parent's middle.
+void trackCards(SceneObject& p, std::array<TrackCard, 3> tracks, float y = 20.0f) {
   for (size_t i = 0; i < tracks.size(); ++i) {
-    const Track& t = tracks[i];
+    TrackCard& t = tracks[i];
     const float x = (static_cast<float>(i) - 1.0f) * 390.0f;
-    SceneObject& card = panel(p, t.card, at({0.5f, 0.5f}, {x, 20}, {360, 430}), Card, 30.0f);
+    SceneObject& card = panel(p, t.card, at({0.5f, 0.5f}, {x, y}, {360, 430}), Card, 30.0f);
     const Box face = at({0.5f, 0}, {0, 150}, {316, 260});
-    Button& open = button(card, t.open, face, "", "", t.colour, call(h, t.openOp));
+    Button& open = button(card, t.open, face, "", "", t.colour, std::move(t.onOpen));
     label(open.object(), "Label", at({0.5f, 1}, {0, -42}, {300, 60}), t.title, 40, pal::White,
           Text::Align::Center, true);
     image(open.object(), "Flag", at({0.5f, 0.4f}, {0, 0}, {120, 120}), "play", {1, 1, 1, 0.9f})
         .raycastTarget = false;
     t.openField->reset(&open.object());
     if (t.closed) {
-      Button& closed = button(card, t.closed, face, "", "", Locked, call(h, t.closedOp));
+      Button& closed = button(card, t.closed, face, "", "", Locked, std::move(t.onClosed));
       image(closed.object(), "Lock", at({0.5f, 0.38f}, {0, 0}, {110, 110}), "lock", Dim)
           .raycastTarget = false;
       label(closed.object(), "Label", at({0.5f, 1}, {0, -70}, {300, 50}), t.title, 36, Dim,
@@ -276,6 +334,33 @@ void panelSelection(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
     best.object().setName(i == 0 ? "TextGold" : (i == 1 ? "TextGold1" : "TextGold2"));
     t.best->reset(&best);
   }
+}
+
+void panelSelection(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
+  SceneObject& p = screen(canvas, "PanelSelection");
+  menu.MyPanels.emplace_back(&p);
+  heading(p, "CHOOSE A TRACK");
+  trackCards(
+      p, {{
+             {"CardDesert",
+              "DESERT",
+              Desert,
+              "Button_DesertOpen",
+              call(h, &MainMenu::Button_DesertOpen),
+              nullptr,
+              {},
+              "",
+              &menu.buttonDesertOpen,
+              nullptr,
+              &menu.TextGold},
+             {"CardMountain", "MOUNTAIN", Mountain, "Button_MountainOpen",
+              call(h, &MainMenu::Button_MountainOpen), "Button_MountainClose",
+              call(h, &MainMenu::Button_MountainClose), "Desert: 3rd or better",
+              &menu.buttonMountainOpen, &menu.buttonMountainClose, &menu.TextGold1},
+             {"CardSnow", "SNOW", Snow, "Button_SnowOpen", call(h, &MainMenu::Button_SnowOpen),
+              "Button_SnowClose", call(h, &MainMenu::Button_SnowClose), "Mountain: 2nd or better",
+              &menu.buttonSnowOpen, &menu.buttonSnowClose, &menu.TextGold2},
+         }});
   backButton(p, "Button_SelectionBack", call(h, &MainMenu::Button_SelectionBack));
 }
 
@@ -329,35 +414,92 @@ void panelError(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
          call(h, &MainMenu::Button_ErrorOk));
 }
 
+// The six horses of the stable: coat and silks as they race (slot 0 is the player's).
+struct Stable {
+  const char* coat;
+  const char* silks;
+  Vec4 coatColour;
+  Vec4 silksColour;
+};
+constexpr std::array<Stable, 6> Horses{{
+    {"Chestnut", "gold", {0.62f, 0.34f, 0.16f, 1}, {0.95f, 0.78f, 0.1f, 1}},
+    {"Bay", "red", {0.42f, 0.24f, 0.12f, 1}, {0.85f, 0.12f, 0.12f, 1}},
+    {"Grey", "blue", {0.76f, 0.76f, 0.78f, 1}, {0.15f, 0.35f, 0.9f, 1}},
+    {"Black", "green", {0.12f, 0.11f, 0.11f, 1}, {0.1f, 0.75f, 0.3f, 1}},
+    {"Palomino", "purple", {0.9f, 0.74f, 0.45f, 1}, {0.6f, 0.2f, 0.8f, 1}},
+    {"White", "orange", {0.96f, 0.95f, 0.92f, 1}, {1.0f, 0.5f, 0.05f, 1}},
+}};
+
+// Spacing of the horse cards in the carousel (reference units): six cards make a row just
+// under twice the distance at which a card changes ends, so the row closes up seamlessly.
+constexpr float CardSpacing = 290.0f;
+
+// The horses as an endless carousel of cards that snaps to the centre; drag it with a
+// finger or the mouse.
+void stableCarousel(SceneObject& parent, float y) {
+  SceneObject& view = parent.addChild("Carousel");
+  view.add<RectTransform>().set({0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, y}, {0, 340});
+  Image& grip = view.add<Image>(); // takes drags that start between the cards
+  grip.color = {0, 0, 0, 0};
+  grip.raycastTarget = true;
+  // The centre marker: a glow behind the card that is centred.
+  SceneObject& centre = panel(view, "Center", at({0.5f, 0.5f}, {0, 0}, {276, 326}),
+                              {0.98f, 0.72f, 0.16f, 0.9f}, 34.0f);
+  centre.get<Image>()->raycastTarget = false;
+  SceneObject& row = view.addChild("Row");
+  auto& rowRect = row.add<RectTransform>();
+  rowRect.set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+  auto& scroller = view.add<game::GameScroller>();
+  scroller.panel.reset(&rowRect);
+  scroller.center.reset(centre.get<RectTransform>());
+  for (int slot = 0; slot < 6; ++slot) {
+    const Stable& horse = Horses[static_cast<size_t>(slot)];
+    SceneObject& card =
+        panel(row, "HorseCard" + std::to_string(slot),
+              at({0.5f, 0.5f}, {static_cast<float>(slot) * CardSpacing, 0}, {250, 300}),
+              {0.12f, 0.13f, 0.24f, 1}, 28.0f);
+    SceneObject& medal =
+        panel(card, "Silks", at({0.5f, 0}, {0, 92}, {150, 150}), horse.silksColour, 75.0f);
+    medal.get<Image>()->raycastTarget = false;
+    panel(medal, "Ring", fill(10), {0.46f, 0.56f, 0.7f, 1}, 65.0f).get<Image>()->raycastTarget =
+        false;
+    image(medal, "Coat", at({0.5f, 0.5f}, {4, 0}, {104, 104}), "horse", horse.coatColour)
+        .raycastTarget = false;
+    Text& name = label(card, "Name", at({0.5f, 0}, {0, 196}, {236, 44}), "", 30, pal::White,
+                       Text::Align::Center, true);
+    name.wrap = false;
+    auto& tag = card.add<game::NameTag>();
+    tag.label.reset(&name);
+    tag.slot = slot;
+    label(card, "Slot", at({0.5f, 0}, {0, 232}, {236, 28}),
+          slot == 0 ? "YOUR HORSE" : "RIVAL " + std::to_string(slot), 20, pal::Accent,
+          Text::Align::Center, true);
+    label(card, "Look", at({0.5f, 0}, {0, 266}, {236, 28}),
+          std::string(horse.coat) + ", " + horse.silks + " silks", 20, Dim);
+    scroller.bttn.emplace_back(&card);
+  }
+  auto& drag = view.add<DragEvents>();
+  drag.moveTarget.reset(&rowRect);
+  Handle<game::GameScroller> sh(&scroller);
+  drag.onBeginDragged.push_back([sh](Vec2) {
+    if (game::GameScroller* g = sh.get()) g->StartDrag();
+  });
+  drag.onEndDragged.push_back([sh](Vec2) {
+    if (game::GameScroller* g = sh.get()) g->EndDrag();
+  });
+}
+
 void panelState(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   SceneObject& p = screen(canvas, "PanelState");
   menu.MyPanels.emplace_back(&p);
-  heading(p, "RECORDS");
-  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, 20}, {900, 430}), Card, 30.0f);
-  image(card, "Trophy", at({0, 0}, {110, 110}, {120, 120}), "trophy", pal::Accent).raycastTarget =
-      false;
-  label(card, "Intro", at({0, 0}, {520, 110}, {660, 100}),
-        "Finish high on a track to open the next one. Your best place on each track is kept.", 26,
-        pal::White, Text::Align::Left);
-  struct Row {
-    const char* name;
-    const char* rule;
-    Vec4 colour;
-  };
-  const std::array<Row, 3> rows{{{"DESERT", "Always open", Desert},
-                                 {"MOUNTAIN", "Finish the desert 3rd or better", Mountain},
-                                 {"SNOW", "Finish the mountain 2nd or better", Snow}}};
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const float y = 220.0f + static_cast<float>(i) * 68.0f;
-    SceneObject& row = panel(card, "Row", at({0.5f, 0}, {0, y}, {820, 58}), pal::PanelLight, 18);
-    row.get<Image>()->raycastTarget = false;
-    image(row, "Swatch", at({0, 0.5f}, {30, 0}, {30, 30}), "", rows[i].colour, 15).raycastTarget =
-        false;
-    label(row, "Track", at({0, 0.5f}, {170, 0}, {220, 50}), rows[i].name, 28, pal::White,
-          Text::Align::Left, true);
-    label(row, "Rule", at({1, 0.5f}, {-250, 0}, {480, 50}), rows[i].rule, 26, Dim,
-          Text::Align::Right);
-  }
+  heading(p, "YOUR STABLE", 64.0f);
+  label(p, "Hint", at({0.5f, 0}, {0, 118}, {900, 36}), "Swipe to meet the horses", 26, Dim);
+  stableCarousel(p, -10.0f);
+  SceneObject& rules = panel(p, "Rules", at({0.5f, 1}, {0, -150}, {1040, 56}), Card, 28.0f);
+  rules.get<Image>()->raycastTarget = false;
+  label(rules, "Text", fill(),
+        "Desert always open  -  Mountain: desert 3rd or better  -  Snow: mountain 2nd or better",
+        22, Dim);
   backButton(p, "Button_StateBack", call(h, &MainMenu::Button_SelectionBack));
 }
 
@@ -487,7 +629,7 @@ void musicHolder(Scene& scene) {
 
 void buildSplash(Scene& scene, const SceneConfig&, bool firstVisit) {
   SceneObject& canvas = makeCanvas(scene, "Canvas");
-  backdrop(scene, canvas);
+  backdrop(scene, canvas, false);
   if (firstVisit) {
     titleArt(canvas, {0, 260}, 130.0f);
     label(canvas, "Subtitle", at({0.5f, 0}, {0, 380}, {900, 50}), "JUMP  -  STEER  -  WIN", 32,
@@ -514,17 +656,113 @@ void buildSplash(Scene& scene, const SceneConfig&, bool firstVisit) {
   canvas.add<game::Loading>().Slide.reset(&bar);
 }
 
+void buildQuickRace(Scene& scene, const SceneConfig&) {
+  SceneObject& canvas = makeCanvas(scene, "Canvas");
+  backdrop(scene, canvas, true);
+  auto& rm = canvas.add<game::Racing_Mode>();
+  Handle<game::Racing_Mode> h(&rm);
+  auto op = [h](void (game::Racing_Mode::*f)()) -> std::function<void()> {
+    return [h, f] {
+      if (game::Racing_Mode* r = h.get()) (r->*f)();
+    };
+  };
+  using RM = game::Racing_Mode;
+
+  // The speaker shows while the menu music is with us.
+  SceneObject& sound = panel(canvas, "Sound", at({1, 0}, {-64, 64}, {84, 84}), pal::PanelLight, 42);
+  sound.get<Image>()->raycastTarget = false;
+  image(sound, "Icon", at({0.5f, 0.5f}, {0, 0}, {50, 50}), "sound", pal::White).raycastTarget =
+      false;
+
+  SceneObject& selection = screen(canvas, "PanelSelection");
+  rm.PanelSelection.reset(&selection);
+  heading(selection, "QUICK RACE");
+  trackCards(selection,
+             {{
+                 {"CardDesert",
+                  "DESERT",
+                  Desert,
+                  "ButtonDesert",
+                  op(&RM::ButtonDesertClick),
+                  nullptr,
+                  {},
+                  "",
+                  &rm.buttonDesertOpen,
+                  nullptr,
+                  &rm.TextGold},
+                 {"CardMountain", "MOUNTAIN", Mountain, "ButtonMountainOpen",
+                  op(&RM::ButtonMountainOpenClick), "ButtonMountainClose",
+                  op(&RM::ButtonMountainCloseClick), "Desert: 3rd or better",
+                  &rm.buttonMountainOpen, &rm.buttonMountainClose, &rm.TextGold1},
+                 {"CardSnow", "SNOW", Snow, "ButtonSnowOpen", op(&RM::ButtonSnowOpenClick),
+                  "ButtonSnowClose", op(&RM::ButtonSnowCloseClick), "Mountain: 2nd or better",
+                  &rm.buttonSnowOpen, &rm.buttonSnowClose, &rm.TextGold2},
+             }});
+  backButton(selection, "ButtonBack", op(&RM::ButtonBackClick));
+  // Restore default asks first; the question lies over the whole screen.
+  Handle<SceneObject> selectionHandle(&selection);
+  auto ask = [selectionHandle](bool on) {
+    return [selectionHandle, on] {
+      if (SceneObject* s = selectionHandle.get())
+        if (SceneObject* c = s->child("ConfirmRestore")) c->setActive(on);
+    };
+  };
+  labelSize(button(selection, "ButtonRestoreDefault", at({1, 1}, {-190, -76}, {320, 88}),
+                   "RESTORE DEFAULT", "restart", pal::Stop, ask(true)),
+            24.0f);
+  SceneObject& confirm = screen(selection, "ConfirmRestore", {0, 0, 0, 0.6f});
+  SceneObject& question =
+      panel(confirm, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), {0.1f, 0.11f, 0.2f, 1}, 36.0f);
+  label(question, "Title", at({0.5f, 0}, {0, 80}, {660, 60}), "RESTORE DEFAULT?", 42, pal::White,
+        Text::Align::Center, true);
+  label(question, "Text", at({0.5f, 0}, {0, 165}, {640, 80}),
+        "Everything stored goes back to a fresh start, and the desert race begins.", 28, Dim);
+  button(question, "ButtonRestoreYes", at({0.5f, 1}, {-150, -70}, {260, 90}), "RESTORE", "restart",
+         pal::Stop, op(&RM::ButtonRestoreDefaultClick));
+  button(question, "ButtonRestoreNo", at({0.5f, 1}, {150, -70}, {260, 90}), "KEEP", "arrow_left",
+         pal::PanelLight, ask(false));
+  confirm.setActive(false);
+
+  SceneObject& booster = screen(canvas, "PanelBooster", pal::Shade);
+  rm.PanelBooster.reset(&booster);
+  SceneObject& ready = panel(booster, "Card", at({0.5f, 0.5f}, {0, 0}, {760, 420}), Card, 36.0f);
+  SceneObject& ring =
+      panel(ready, "Booster", at({0.5f, 0}, {-220, 130}, {130, 130}), pal::Accent, 65.0f);
+  ring.get<Image>()->raycastTarget = false;
+  image(ring, "Bolt", at({0.5f, 0.5f}, {0, 0}, {80, 80}), "bolt", Ink).raycastTarget = false;
+  label(ready, "Title", at({0.5f, 0}, {80, 100}, {460, 60}), "READY TO RACE?", 42, pal::White,
+        Text::Align::Left, true);
+  label(ready, "Text", at({0.5f, 0}, {80, 170}, {460, 90}),
+        "Grab the boosters, jump the obstacles, beat five rivals.", 26, Dim, Text::Align::Left);
+  labelSize(button(ready, "ButtonOk", at({0.5f, 1}, {0, -80}, {300, 110}), "OK", "play", pal::Go,
+                   op(&RM::ButtonOkClick)),
+            48.0f);
+
+  SceneObject& error = screen(canvas, "PanelError", pal::Shade);
+  rm.PanelError.reset(&error);
+  SceneObject& locked = panel(error, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 440}), Card, 36.0f);
+  image(locked, "Lock", at({0.5f, 0}, {0, 80}, {90, 90}), "lock", pal::Accent).raycastTarget =
+      false;
+  Text& message = label(locked, "textError", at({0.5f, 0}, {0, 215}, {640, 140}), "", 32,
+                        pal::White, Text::Align::Center, true);
+  rm.textError.reset(&message);
+  button(locked, "ButtonErrorOk", at({0.5f, 1}, {0, -62}, {260, 88}), "OK", "check", pal::Go,
+         op(&RM::ButtonErrorOkClick));
+  booster.setActive(false);
+  error.setActive(false);
+}
+
 void buildMainMenu(Scene& scene, const SceneConfig& config) {
   SceneObject& listener = scene.create("Listener");
   listener.add<AudioListener>();
   musicHolder(scene);
 
   SceneObject& canvas = makeCanvas(scene, "Canvas");
-  backdrop(scene, canvas);
+  game::RandomBackground& background = *backdrop(scene, canvas, true);
   auto& menu = canvas.add<MainMenu>();
   menu.moreGamesUrl = config.moreGamesUrl;
   Handle<MainMenu> h(&menu);
-  panelMenu(canvas, menu, h);
+  panelMenu(canvas, menu, h, background);
   panelPlayer(canvas, menu, h);
   panelSelection(canvas, menu, h);
   panelBoosters(canvas, menu, h);

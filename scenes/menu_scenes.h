@@ -13,5 +13,7 @@ namespace gallop::scenes {
 void buildSplash(Scene& scene, const SceneConfig& config, bool firstVisit);
 // Build index 1, "MainMenu".
 void buildMainMenu(Scene& scene, const SceneConfig& config);
+// Build index 5, "QuickRace": the quick-race screen, a track selection of its own.
+void buildQuickRace(Scene& scene, const SceneConfig& config);
 
 } // namespace gallop::scenes

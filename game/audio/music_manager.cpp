@@ -2,11 +2,10 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/named_methods.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/state/keys.h"
-
-#include <array>
 
 namespace gallop::game {
 
@@ -84,18 +83,11 @@ void MusicManager::flip(std::string_view key, const Handle<SceneObject>& onMark,
 }
 
 bool MusicManager::invoke(std::string_view method) {
-  struct Op {
-    std::string_view name;
-    void (MusicManager::*run)();
+  static constexpr NamedMethod<MusicManager> Handlers[] = {
+      {"SoundOnOff", &MusicManager::SoundOnOff},
+      {"MusicOnOff", &MusicManager::MusicOnOff},
   };
-  static constexpr std::array<Op, 2> Ops{
-      {{"SoundOnOff", &MusicManager::SoundOnOff}, {"MusicOnOff", &MusicManager::MusicOnOff}}};
-  for (const Op& op : Ops)
-    if (op.name == method) {
-      (this->*op.run)();
-      return true;
-    }
-  return false;
+  return invokeNamed(*this, Handlers, method);
 }
 
 AudioSource* MusicManager::source() const { return object().get<AudioSource>(); }

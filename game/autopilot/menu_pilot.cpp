@@ -35,11 +35,13 @@ bool MenuPilot::act() {
     typed_ = true;
     return true;
   }
-  // The first open track, in the order the tracks open.
+  // The first open track, in the order the tracks open (on the menu or the quick-race screen).
   if (visible("PanelSelection"))
-    return tap("Button_DesertOpen") || tap("Button_MountainOpen") || tap("Button_SnowOpen");
+    return tap("Button_DesertOpen") || tap("Button_MountainOpen") || tap("Button_SnowOpen") ||
+           tap("ButtonDesert") || tap("ButtonMountainOpen") || tap("ButtonSnowOpen");
   if (visible("PanelBoosters")) return tap("Button_BoostOk");
-  if (visible("PanelError")) return tap("Button_ErrorOk");
+  if (visible("PanelBooster")) return tap("ButtonOk");
+  if (visible("PanelError")) return tap("Button_ErrorOk") || tap("ButtonErrorOk");
   if (visible("PanelQuitMenu")) return tap("Button_No");
   if (visible("PanelSetting")) return tap("Button_SettingBack");
   if (visible("PanelState")) return tap("Button_StateBack");

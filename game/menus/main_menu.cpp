@@ -1,14 +1,13 @@
 #include "game/menus/main_menu.h"
 
 #include "engine/core/log.h"
+#include "engine/core/named_methods.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/utf8.h"
 #include "game/ads/ads.h"
 #include "game/audio/game_music.h"
 #include "game/state/keys.h"
-
-#include <array>
 
 namespace gallop::game {
 
@@ -228,11 +227,7 @@ std::unique_ptr<Routine> MainMenu::LoadingScene(std::string name) {
 bool MainMenu::loading() const { return async && !async->isDone(); }
 
 bool MainMenu::invoke(std::string_view method) {
-  struct Op {
-    std::string_view name;
-    void (MainMenu::*run)();
-  };
-  static constexpr std::array<Op, 22> Ops{{
+  static constexpr NamedMethod<MainMenu> Handlers[] = {
       {"Button_Play", &MainMenu::Button_Play},
       {"Button_Save", &MainMenu::Button_Save},
       {"Button_DesertOpen", &MainMenu::Button_DesertOpen},
@@ -255,13 +250,8 @@ bool MainMenu::invoke(std::string_view method) {
       {"Button_More", &MainMenu::Button_More},
       {"PanelSelectionSetting", &MainMenu::PanelSelectionSetting},
       {"GoldStarInit", &MainMenu::GoldStarInit},
-  }};
-  for (const Op& op : Ops)
-    if (op.name == method) {
-      (this->*op.run)();
-      return true;
-    }
-  return false;
+  };
+  return invokeNamed(*this, Handlers, method);
 }
 
 void MainMenu::setActive(const Handle<SceneObject>& o, bool on) {

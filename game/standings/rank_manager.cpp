@@ -49,8 +49,9 @@ void RankManager::SetRank(Player player) {
     Text* t = txtRanks[k].get();
     if (!t) continue;
     const std::string& name = players[static_cast<size_t>(order_[k])].name;
-    const std::string_view shown =
-        prefs.getString(keys::playerName(name), keys::playerNameDefault(name));
+    // The default must outlive the view getString may return into it.
+    const std::string fallback = keys::playerNameDefault(name);
+    const std::string_view shown = prefs.getString(keys::playerName(name), fallback);
     // "<place>. <name>", compared in place: the label is rewritten only when it changed.
     char place[24];
     const int len = std::snprintf(place, sizeof place, "%zu. ", k + 1);

@@ -4,6 +4,7 @@
 #include "tests/scenes/binary_run.h"
 
 #include "engine/runtime/engine.h"
+#include "game/menus/game_scroller.h"
 #include "game/menus/loading.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/splash_screen.h"
@@ -103,6 +104,102 @@ TEST(FrontDoor, TheMenuSceneCarriesNinePanelsAndAMusicHolder) {
   EXPECT_TRUE(m.slider);
   EXPECT_EQ(m.moreGamesUrl, "https://example.org/more");
   EXPECT_NE(e.findWithTag("music"), nullptr);
+}
+
+} // namespace
+} // namespace gallop::test
+
+namespace gallop::test {
+namespace {
+
+TEST(QuickRace, AutopilotPicksTheFirstOpenTrackAndFinishes) {
+  TempDir dir("quickrace");
+  const std::string report = dir.file("report.json");
+  BinaryResult r = runBinary("--headless --scene 5 --autopilot --seed 2 --seconds 120 --prefs " +
+                             dir.file("prefs.json") + " --report " + report);
+  ASSERT_EQ(r.code, 0) << r.out;
+  nlohmann::json j = readReport(report);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["loads"], nlohmann::json::array({"QuickRace", "sand"}));
+  EXPECT_EQ(j["outcome"], "finished");
+}
+
+TEST(QuickRace, OneTapFromTheMenuAndAClosedTrackExplainsItself) {
+  TempDir dir("quickmenu");
+  const std::string report = dir.file("report.json");
+  BinaryResult r =
+      runBinary("--headless --scene MainMenu --seconds 2 --prefs " + dir.file("prefs.json") +
+                " --press \"QUICK RACE\"@0.5 --press ButtonSnowClose@1.2 --report " + report);
+  ASSERT_EQ(r.code, 0) << r.out;
+  nlohmann::json j = readReport(report);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["scene"], "QuickRace");
+  EXPECT_EQ(j["build_index"], 5);
+  EXPECT_TRUE(has(j["panels"], "PanelError")) << j["panels"];
+  bool shown = false;
+  for (const auto& t : j["texts"])
+    shown |= t["object"] == "textError" &&
+             t["text"] == "Complete Mountain Level\nWith Atleast 2rd Pos\nTo UnLock";
+  EXPECT_TRUE(shown) << j["texts"];
+}
+
+// Drags the pointer across the carousel by `dx` pixels over `steps` frames.
+void drag(Engine& e, Vec2 from, float dx, int steps, bool release) {
+  e.input.pointerDown(0, from, true);
+  e.step(1.0f / 60.0f);
+  for (int i = 1; i <= steps; ++i) {
+    e.input.beginFrame();
+    e.input.pointerMove(0, from + Vec2(dx * static_cast<float>(i) / static_cast<float>(steps), 0));
+    e.step(1.0f / 60.0f);
+  }
+  if (!release) return;
+  e.input.beginFrame();
+  e.input.pointerUp(0, from + Vec2(dx, 0));
+  e.step(1.0f / 60.0f);
+  e.input.beginFrame();
+}
+
+TEST(StableCarousel, AFingerDragsTheRowAndItSnapsAndWraps) {
+  Engine e;
+  scenes::registerBuildList(e.scenes, scenes::SceneConfig{});
+  ASSERT_TRUE(e.scenes.loadNow(1));
+  e.step(1.0f / 60.0f);
+  std::vector<game::MainMenu*> menus;
+  e.scenes.active().componentsOf(menus);
+  ASSERT_EQ(menus.size(), 1u);
+  menus[0]->Button_State();
+  for (int i = 0; i < 120; ++i)
+    e.step(1.0f / 60.0f);
+  std::vector<game::GameScroller*> scrollers;
+  e.scenes.active().componentsOf(scrollers);
+  ASSERT_EQ(scrollers.size(), 1u);
+  game::GameScroller& g = *scrollers[0];
+  ASSERT_EQ(g.bttnLength, 6);
+  const int settled = g.minButtonNum;
+  // Swipe left by a little over two cards: the row follows the finger, then snaps to the
+  // card that ended nearest the centre, two along.
+  const Vec2 centre{640.0f, 360.0f};
+  const float before = g.panel->anchoredPosition.x;
+  drag(e, centre, -600.0f, 20, false);
+  EXPECT_TRUE(g.dragging);
+  EXPECT_NEAR(g.panel->anchoredPosition.x, before - 600.0f, 30.0f);
+  drag(e, centre - Vec2(600, 0), 0.0f, 1, true);
+  EXPECT_FALSE(g.dragging);
+  for (int i = 0; i < 180; ++i)
+    e.step(1.0f / 60.0f);
+  EXPECT_EQ(g.minButtonNum, (settled + 2) % 6);
+  EXPECT_NEAR(g.distance[static_cast<size_t>(g.minButtonNum)], 0.0f, 1.0f);
+  // Keep swiping the same way: cards change ends, so there is always a card to each side.
+  for (int round = 0; round < 4; ++round) {
+    drag(e, centre, -600.0f, 12, true);
+    for (int i = 0; i < 120; ++i)
+      e.step(1.0f / 60.0f);
+  }
+  int left = 0, right = 0;
+  for (float d : g.distReposition)
+    (d > 0 ? left : right) += std::abs(d) > 1.0f;
+  EXPECT_GE(left, 2);
+  EXPECT_GE(right, 2);
 }
 
 } // namespace
