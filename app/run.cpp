@@ -114,13 +114,15 @@ private:
 
 // The --press and --type steps, on an object that lives through every load.
 void addScriptedTaps(const Options& o, Engine& engine) {
-  if (o.presses.empty() && o.typing.empty()) return;
+  if (o.presses.empty() && o.typing.empty() && o.swipes.empty()) return;
   SceneObject& object = engine.scenes.active().create("ScriptedTaps");
   auto& taps = object.add<game::ScriptedTaps>();
   for (const TimedStep& p : o.presses)
     taps.steps.push_back({p.text, p.at, false});
   for (const TimedStep& t : o.typing)
     taps.steps.push_back({t.text, t.at, true});
+  for (const TimedStep& w : o.swipes)
+    taps.steps.push_back({w.text, w.at, false, true});
   object.add<game::DontDestroy>();
 }
 
