@@ -111,9 +111,13 @@ int parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--width", width, "window width");
   cli.add_option("--height", height, "window height");
   cli.add_flag("--fullscreen", o.fullscreen, "start fullscreen");
-  std::vector<std::string> presses, typing;
+  std::vector<std::string> presses, typing, swipes;
   cli.add_option("--press", presses,
                  "tap the visible control with this name or label at SECONDS (NAME@SECONDS)")
+      ->take_all()
+      ->allow_extra_args(false);
+  cli.add_option("--swipe", swipes,
+                 "swipe left across the visible object with this name at SECONDS (NAME@SECONDS)")
       ->take_all()
       ->allow_extra_args(false);
   cli.add_option("--type", typing, "type TEXT into the focused field at SECONDS (TEXT@SECONDS)")
@@ -162,7 +166,7 @@ int parseOptions(int argc, char** argv, Options& o) {
   }
   if (!seed.empty()) o.seed = seedValue;
   if (!parseTimedSteps(presses, "--press", o.presses) ||
-      !parseTimedSteps(typing, "--type", o.typing))
+      !parseTimedSteps(typing, "--type", o.typing) || !parseTimedSteps(swipes, "--swipe", o.swipes))
     return 2;
 
   std::filesystem::path settingsFile = o.settingsPath;

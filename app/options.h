@@ -37,6 +37,7 @@ struct Options {
   bool fullscreen = false;           // --fullscreen
   std::vector<TimedStep> presses;    // --press NAME@SECONDS (repeatable)
   std::vector<TimedStep> typing;     // --type TEXT@SECONDS (repeatable)
+  std::vector<TimedStep> swipes;     // --swipe NAME@SECONDS (repeatable)
   long simulate = 0;                 // --simulate N: N seeded autopilot races per track
   int jobs = 0;                      // --jobs J: simulator worker processes (0: one per core)
   bool debugDraw = false;            // --debug-draw: start with the debug overlay shown (F3)

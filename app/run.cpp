@@ -4,6 +4,7 @@
 #include "art/clips.h"
 #include "art/icons.h"
 #include "art/menu_backgrounds.h"
+#include "art/track_themes.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
@@ -20,6 +21,7 @@
 #include "game/autopilot/scripted_taps.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
+#include "scenes/track_builder.h"
 
 #include <cerrno>
 #include <charconv>
@@ -31,6 +33,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -114,14 +117,38 @@ private:
 
 // The --press and --type steps, on an object that lives through every load.
 void addScriptedTaps(const Options& o, Engine& engine) {
-  if (o.presses.empty() && o.typing.empty()) return;
+  if (o.presses.empty() && o.typing.empty() && o.swipes.empty()) return;
   SceneObject& object = engine.scenes.active().create("ScriptedTaps");
   auto& taps = object.add<game::ScriptedTaps>();
   for (const TimedStep& p : o.presses)
     taps.steps.push_back({p.text, p.at, false});
   for (const TimedStep& t : o.typing)
     taps.steps.push_back({t.text, t.at, true});
+  for (const TimedStep& w : o.swipes)
+    taps.steps.push_back({w.text, w.at, false, true});
   object.add<game::DontDestroy>();
+}
+
+} // namespace
+
+namespace {
+
+// The in-house adverts: each shows another track than the one in play, in turn, with a
+// picture of its sky and ground.
+std::function<OfflineAdService::HouseAd()> houseAdPicker(Engine& engine) {
+  return [&engine, turn = size_t{0}]() mutable {
+    const scenes::TrackSpec* tracks[] = {&scenes::sandTrack(), &scenes::mountainTrack(),
+                                         &scenes::snowTrack()};
+    const std::string& playing = engine.scenes.active().name();
+    const scenes::TrackSpec* pick = tracks[turn++ % 3];
+    if (pick->name == playing) pick = tracks[turn++ % 3];
+    const art::TrackTheme& theme = art::themeNamed(pick->theme);
+    std::string upper = pick->name;
+    for (char& c : upper)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return OfflineAdService::HouseAd{"Try the " + upper + " track!", Vec4(theme.look.skyTop, 1.0f),
+                                     Vec4(theme.palette.ground, 1.0f), "horse"};
+  };
 }
 
 } // namespace
@@ -143,7 +170,7 @@ int run(const Options& o, Clock::time_point launch) {
   // one clip only. Headless, no device plays music, so none is rendered.
   std::future<void> clips;
   if (o.headless)
-    art::useSilentMusic();
+    art::useSilentClips();
   else
     clips = std::async(std::launch::async, [] {
       art::prepareSynthClips();
@@ -176,9 +203,7 @@ int run(const Options& o, Clock::time_point launch) {
   ads.showBannerOnStart = o.settings.showBannerOnStart;
   ads.moreGamesUrl = o.settings.moreGamesUrl;
   game::AdsManager::settings = ads;
-  engine.setAds(std::make_unique<OfflineAdService>(
-      o.headless, std::vector<std::string>{"Try the SAND track!", "Try the MOUNTAIN track!",
-                                           "Try the SNOW track!"}));
+  engine.setAds(std::make_unique<OfflineAdService>(o.headless, houseAdPicker(engine)));
 
   scenes::SceneConfig config;
   config.moreGamesUrl = o.settings.moreGamesUrl;

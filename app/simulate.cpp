@@ -328,7 +328,7 @@ int simulate(const Options& o) {
                  "4), or no --scene for all three\n";
     return 2;
   }
-  art::useSilentMusic();                 // no device plays the races
+  art::useSilentClips();                 // no device plays the races
   std::vector<std::pair<int, long>> all; // (track, seed), track by track
   for (int t : tracks)
     for (long seed = 1; seed <= o.simulate; ++seed)

@@ -44,11 +44,10 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name) {
 
 namespace {
 
-std::atomic<bool> g_silentMusic{false};
+std::atomic<bool> g_silent{false};
 
-bool isMusic(std::string_view name) { return name.rfind("music_", 0) == 0; }
 
-std::shared_ptr<const AudioClip> silentLoop(std::string_view name) {
+std::shared_ptr<const AudioClip> silentStandIn(std::string_view name) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::string(name);
   clip->sampleRate = 1000;
@@ -59,7 +58,7 @@ std::shared_ptr<const AudioClip> silentLoop(std::string_view name) {
 
 } // namespace
 
-void useSilentMusic() { g_silentMusic = true; }
+void useSilentClips() { g_silent = true; }
 
 const std::shared_ptr<const AudioClip>& synthClip(std::string_view name) {
   static const std::shared_ptr<const AudioClip> none;
@@ -72,7 +71,7 @@ const std::shared_ptr<const AudioClip>& synthClip(std::string_view name) {
     return none;
   }
   std::call_once(slot->once, [&] {
-    slot->clip = g_silentMusic && isMusic(name) ? silentLoop(name) : synthesizeClip(name);
+    slot->clip = g_silent ? silentStandIn(name) : synthesizeClip(name);
   });
   return slot->clip;
 }

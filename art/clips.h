@@ -36,10 +36,10 @@ const std::shared_ptr<const AudioClip>& synthClip(std::string_view name);
 // Generates every clip now, spread over a few threads, so that no later frame pays for it.
 void prepareSynthClips();
 
-// For processes that play no sound (headless runs, the race simulator): from now on the
-// music loops are one-second silent stand-ins, so nothing renders minutes of music that no
-// device will play. The sound effects stay as they are (they are short, and a one-shot's
-// length decides how long its source plays). Call before the first scene is built.
-void useSilentMusic();
+// For processes that play no sound (headless runs, the race simulator): from now on every
+// clip is a one-second silent stand-in, so nothing renders sound that no device will play.
+// Sources play, loop and stop as usual; a one-shot's source just plays for a second. Call
+// before the first scene is built.
+void useSilentClips();
 
 } // namespace gallop::art

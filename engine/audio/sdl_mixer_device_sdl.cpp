@@ -29,12 +29,75 @@ void silenceAlsaChatter() {
   using SetHandler = int (*)(Handler);
   void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
   if (!lib) return;
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quietAlsa);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+    set(&quietAlsa);
   // The library stays loaded: SDL uses it, and the handler must outlive the probe.
+}
+// SDL_mixer is loaded when a sound device is wanted, not at launch: it brings in some fifty
+// codec and sound-server libraries, and a process that never opens a device (headless runs,
+// the simulator, the first frame of a windowed one) should not pay for loading them.
+struct MixerApi {
+  int (*OpenAudioDevice)(int, Uint16, int, int, const char*, int) = nullptr;
+  int (*QuerySpec)(int*, Uint16*, int*) = nullptr;
+  int (*AllocateChannels)(int) = nullptr;
+  Mix_Chunk* (*QuickLoad_RAW)(Uint8*, Uint32) = nullptr;
+  void (*FreeChunk)(Mix_Chunk*) = nullptr;
+  int (*Volume)(int, int) = nullptr;
+  int (*HaltChannel)(int) = nullptr;
+  void (*Pause)(int) = nullptr;
+  void (*Resume)(int) = nullptr;
+  int (*Paused)(int) = nullptr;
+  int (*Playing)(int) = nullptr;
+  int (*PlayChannel)(int, Mix_Chunk*, int) = nullptr;
+  void (*CloseAudio)() = nullptr;
+};
+
+MixerApi& mixer() {
+  static MixerApi api;
+  return api;
+}
+
+template <class F> bool bind(void* lib, F& fn, const char* name) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
+// Loads SDL_mixer once; false (with the reason in `error`) when it cannot be had.
+bool loadMixer(std::string& error) {
+  static bool loaded = false;
+  if (loaded) return true;
+  void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = dlerror();
+    error = why ? why : "libSDL2_mixer-2.0.so.0 not found";
+    return false;
+  }
+  MixerApi& m = mixer();
+  const bool all =
+      bind(lib, m.OpenAudioDevice, "Mix_OpenAudioDevice") &&
+      bind(lib, m.QuerySpec, "Mix_QuerySpec") &&
+      bind(lib, m.AllocateChannels, "Mix_AllocateChannels") &&
+      bind(lib, m.QuickLoad_RAW, "Mix_QuickLoad_RAW") && bind(lib, m.FreeChunk, "Mix_FreeChunk") &&
+      bind(lib, m.Volume, "Mix_Volume") && bind(lib, m.HaltChannel, "Mix_HaltChannel") &&
+      bind(lib, m.Pause, "Mix_Pause") && bind(lib, m.Resume, "Mix_Resume") &&
+      bind(lib, m.Paused, "Mix_Paused") && bind(lib, m.Playing, "Mix_Playing") &&
+      bind(lib, m.PlayChannel, "Mix_PlayChannel") && bind(lib, m.CloseAudio, "Mix_CloseAudio");
+  if (!all) {
+    error = "libSDL2_mixer-2.0.so.0 lacks a function the game uses";
+    dlclose(lib);
+    return false;
+  }
+  loaded = true; // stays loaded for the process: devices and chunks come from it
+  return true;
 }
 } // namespace
 
 std::unique_ptr<AudioDevice> makeSdlMixerDevice() {
+  std::string error;
+  if (!loadMixer(error)) {
+    Log::warning("audio: no sound mixer (" + error + "); the game runs silently");
+    return nullptr;
+  }
   silenceAlsaChatter();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::warning(std::string("audio: no sound device (") + SDL_GetError() +
@@ -43,16 +106,16 @@ std::unique_ptr<AudioDevice> makeSdlMixerDevice() {
   }
   // No format changes allowed: SDL converts to the hardware itself, so the clips' own
   // 44.1 kHz stereo samples can be handed to the mixer untouched.
-  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
-    Log::warning(std::string("audio: no sound device could be opened (") + Mix_GetError() +
+  if (mixer().OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    Log::warning(std::string("audio: no sound device could be opened (") + SDL_GetError() +
                  "); the game runs silently");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   int rate = 0, channels = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&rate, &format, &channels);
-  const int mixerChannels = Mix_AllocateChannels(FirstChannels);
+  mixer().QuerySpec(&rate, &format, &channels);
+  const int mixerChannels = mixer().AllocateChannels(FirstChannels);
   Log::info("audio: " + std::to_string(rate) + " Hz, " + std::to_string(channels) +
             " channels, driver " +
             (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
@@ -64,11 +127,11 @@ SdlMixerDevice::SdlMixerDevice(int rate, int channels, uint16_t format, int mixe
       voices_(static_cast<size_t>(mixerChannels)) {}
 
 SdlMixerDevice::~SdlMixerDevice() {
-  Mix_HaltChannel(-1);
+  mixer().HaltChannel(-1);
   for (auto& [clip, sound] : sounds_)
-    if (sound.chunk) Mix_FreeChunk(sound.chunk);
+    if (sound.chunk) mixer().FreeChunk(sound.chunk);
   sounds_.clear();
-  Mix_CloseAudio();
+  mixer().CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -88,7 +151,7 @@ Mix_Chunk* SdlMixerDevice::chunkFor(const std::shared_ptr<const AudioClip>& clip
   auto* samples = const_cast<Uint8*>(reinterpret_cast<const Uint8*>(c.samples.data()));
   if (c.sampleRate == rate_ && c.channels == channels_ && format_ == AUDIO_S16SYS) {
     // The mixer only reads from the chunk; the clip held in `sound` keeps it valid.
-    sound.chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(bytes));
+    sound.chunk = mixer().QuickLoad_RAW(samples, static_cast<Uint32>(bytes));
   } else {
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(c.channels), c.sampleRate, format_,
@@ -101,9 +164,9 @@ Mix_Chunk* SdlMixerDevice::chunkFor(const std::shared_ptr<const AudioClip>& clip
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return refuse(SDL_GetError());
     sound.converted.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
     sound.chunk =
-        Mix_QuickLoad_RAW(sound.converted.data(), static_cast<Uint32>(sound.converted.size()));
+        mixer().QuickLoad_RAW(sound.converted.data(), static_cast<Uint32>(sound.converted.size()));
   }
-  if (!sound.chunk) return refuse(Mix_GetError());
+  if (!sound.chunk) return refuse(SDL_GetError());
   return sound.chunk;
 }
 
@@ -112,7 +175,7 @@ int SdlMixerDevice::freeChannel() {
     if (!voices_[i].id) return static_cast<int>(i);
   if (voices_.size() < static_cast<size_t>(MaxChannels)) {
     const int wanted = std::min(MaxChannels, static_cast<int>(voices_.size()) * 2);
-    const int got = Mix_AllocateChannels(wanted);
+    const int got = mixer().AllocateChannels(wanted);
     const size_t first = voices_.size();
     if (got > static_cast<int>(first)) {
       voices_.resize(static_cast<size_t>(got));
@@ -129,7 +192,7 @@ int SdlMixerDevice::freeChannel() {
 
 void SdlMixerDevice::start(int channel, Mix_Chunk* chunk, const AudibleSource& s) {
   Voice& v = voices_[static_cast<size_t>(channel)];
-  Mix_PlayChannel(channel, chunk, s.loop ? -1 : 0);
+  mixer().PlayChannel(channel, chunk, s.loop ? -1 : 0);
   v.clip = s.clip;
   v.loop = s.loop;
   v.paused = false;
@@ -146,7 +209,7 @@ int SdlMixerDevice::soundingChannels() const {
   int n = 0;
   for (size_t i = 0; i < voices_.size(); ++i) {
     const int ch = static_cast<int>(i);
-    if (voices_[i].id && Mix_Playing(ch) && !Mix_Paused(ch)) ++n;
+    if (voices_[i].id && mixer().Playing(ch) && !mixer().Paused(ch)) ++n;
   }
   return n;
 }
@@ -170,18 +233,18 @@ void SdlMixerDevice::present(const std::vector<AudibleSource>& sources) {
     v.seen = true;
     const int volume = static_cast<int>(std::lround(s.volume * MIX_MAX_VOLUME));
     if (volume != v.volume) {
-      Mix_Volume(ch, volume);
+      mixer().Volume(ch, volume);
       v.volume = volume;
     }
     // A looping source whose channel has run out (it was started without looping) goes
     // round again; a finished one-shot stays quiet until the source restarts it.
-    const bool runOut = s.loop && !Mix_Playing(ch);
+    const bool runOut = s.loop && !mixer().Playing(ch);
     if (fresh || s.restarted || v.clip != s.clip || runOut) start(ch, chunk, s);
     if (s.paused != v.paused) {
       if (s.paused)
-        Mix_Pause(ch);
+        mixer().Pause(ch);
       else
-        Mix_Resume(ch);
+        mixer().Resume(ch);
       v.paused = s.paused;
     }
   }
@@ -189,7 +252,7 @@ void SdlMixerDevice::present(const std::vector<AudibleSource>& sources) {
   for (size_t i = 0; i < voices_.size(); ++i) {
     Voice& v = voices_[i];
     if (!v.id || v.seen) continue;
-    Mix_HaltChannel(static_cast<int>(i));
+    mixer().HaltChannel(static_cast<int>(i));
     v = Voice{};
   }
   // Chunks of clips that nothing else holds any more are freed; no channel plays them.
@@ -198,7 +261,7 @@ void SdlMixerDevice::present(const std::vector<AudibleSource>& sources) {
       ++it;
       continue;
     }
-    if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
+    if (it->second.chunk) mixer().FreeChunk(it->second.chunk);
     it = sounds_.erase(it);
   }
 }

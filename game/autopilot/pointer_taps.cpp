@@ -53,6 +53,36 @@ bool PointerTaps::find(std::string_view name, Vec2& centre) {
   return found;
 }
 
+bool PointerTaps::findObject(std::string_view name, Vec2& centre) {
+  std::vector<Canvas*> canvases;
+  Canvas::collect(engine(), canvases);
+  bool found = false;
+  for (Canvas* canvas : canvases)
+    canvas->forEachNode([&](SceneObject& o, const UiRect& r, float) {
+      if (o.name() != name) return;
+      centre = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+      found = true;
+    });
+  return found;
+}
+
+bool PointerTaps::pressObject(std::string_view name) {
+  if (down_) return false;
+  Vec2 centre;
+  if (!findObject(name, centre)) return false;
+  engine().input.pointerDown(FingerId, centre, true);
+  down_ = true;
+  downFrame_ = engine().time.frameCount;
+  at_ = centre;
+  return true;
+}
+
+void PointerTaps::moveTo(Vec2 pixels) {
+  if (!down_) return;
+  engine().input.pointerMove(FingerId, pixels);
+  at_ = pixels;
+}
+
 bool PointerTaps::press(std::string_view name) {
   if (down_) return false;
   Vec2 centre;

@@ -19,9 +19,19 @@ public:
   // The centre, in window pixels, of the topmost visible control named `name` (scene-object
   // name, exactly) or labelled `name` (case ignored). False when none is on screen.
   static bool find(std::string_view name, Vec2& centre);
+  // The centre of the topmost visible object named `name`, control or not (a carousel, a
+  // scroll area). False when none is on screen.
+  static bool findObject(std::string_view name, Vec2& centre);
   // Puts the finger down on that control now. False (and nothing pressed) when none is
   // visible or the finger is still down from an earlier press.
   bool press(std::string_view name);
+  // Puts the finger down on the object named `name` (control or not) for a drag. False when
+  // none is visible or the finger is already down.
+  bool pressObject(std::string_view name);
+  // Moves the held finger to `pixels`.
+  void moveTo(Vec2 pixels);
+  // Where the finger is (or was last).
+  Vec2 position() const { return at_; }
   // Lifts the finger if it went down in an earlier frame. Returns true when it lifted.
   bool release();
   // True while the finger is down.

@@ -13,8 +13,29 @@ void ScriptedTaps::awake() {
                    [](const Step& a, const Step& b) { return a.at < b.at; });
 }
 
+namespace {
+
+constexpr int SwipeFrames = 30;     // frames the finger moves (half a second)
+constexpr float SwipeShare = 0.33f; // of the screen's width, leftward
+
+} // namespace
+
+bool ScriptedTaps::swiping() {
+  if (swipeFrame_ < 0) return false;
+  Engine& e = engine();
+  if (++swipeFrame_ <= SwipeFrames) {
+    const float t = static_cast<float>(swipeFrame_) / SwipeFrames;
+    taps_.moveTo(swipeFrom_ - Vec2(SwipeShare * static_cast<float>(e.screenWidth) * t, 0.0f));
+    return true;
+  }
+  swipeFrame_ = -1;
+  taps_.release();
+  return true;
+}
+
 void ScriptedTaps::update() {
   Engine& e = engine();
+  if (swiping()) return;
   if (taps_.release()) return; // the lift is this frame's tap event; the next tap waits
   while (next_ < steps.size() && steps[next_].at <= e.time.unscaledTime + 1e-9) {
     const Step& s = steps[next_];
@@ -28,7 +49,13 @@ void ScriptedTaps::update() {
     }
     if (taps_.holding()) return;
     ++next_;
-    if (taps_.press(s.text)) {
+    if (s.swipe && taps_.pressObject(s.text)) {
+      swipeFrame_ = 0;
+      swipeFrom_ = taps_.position();
+      ++tapped;
+      return;
+    }
+    if (!s.swipe && taps_.press(s.text)) {
       ++tapped;
       return;
     }

@@ -61,7 +61,8 @@ TEST(FrontDoor, ScriptedTapsDriveTheMenuAndMissesAreLogged) {
 }
 
 TEST(FrontDoor, MalformedScriptedStepsExitWithCodeTwo) {
-  for (const char* args : {"--press PLAY", "--press @3", "--press PLAY@soon", "--type x@-1"}) {
+  for (const char* args :
+       {"--press PLAY", "--press @3", "--press PLAY@soon", "--type x@-1", "--swipe Carousel"}) {
     BinaryResult r = runBinary(std::string("--headless --frames 1 ") + args);
     EXPECT_EQ(r.code, 2) << args << "\n" << r.out;
     EXPECT_NE(r.out.find("TEXT@SECONDS"), std::string::npos) << r.out;
