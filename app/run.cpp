@@ -4,6 +4,7 @@
 #include "art/clips.h"
 #include "art/icons.h"
 #include "art/menu_backgrounds.h"
+#include "art/track_themes.h"
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
@@ -20,6 +21,7 @@
 #include "game/autopilot/scripted_taps.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
+#include "scenes/track_builder.h"
 
 #include <cerrno>
 #include <charconv>
@@ -31,6 +33,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -128,6 +131,28 @@ void addScriptedTaps(const Options& o, Engine& engine) {
 
 } // namespace
 
+namespace {
+
+// The in-house adverts: each shows another track than the one in play, in turn, with a
+// picture of its sky and ground.
+std::function<OfflineAdService::HouseAd()> houseAdPicker(Engine& engine) {
+  return [&engine, turn = size_t{0}]() mutable {
+    const scenes::TrackSpec* tracks[] = {&scenes::sandTrack(), &scenes::mountainTrack(),
+                                         &scenes::snowTrack()};
+    const std::string& playing = engine.scenes.active().name();
+    const scenes::TrackSpec* pick = tracks[turn++ % 3];
+    if (pick->name == playing) pick = tracks[turn++ % 3];
+    const art::TrackTheme& theme = art::themeNamed(pick->theme);
+    std::string upper = pick->name;
+    for (char& c : upper)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return OfflineAdService::HouseAd{"Try the " + upper + " track!", Vec4(theme.look.skyTop, 1.0f),
+                                     Vec4(theme.palette.ground, 1.0f), "horse"};
+  };
+}
+
+} // namespace
+
 int run(const Options& o, Clock::time_point launch) {
   // The console shows warnings and errors; --verbose adds the info lines. Log sinks (tests,
   // captures) still get every line.
@@ -178,9 +203,7 @@ int run(const Options& o, Clock::time_point launch) {
   ads.showBannerOnStart = o.settings.showBannerOnStart;
   ads.moreGamesUrl = o.settings.moreGamesUrl;
   game::AdsManager::settings = ads;
-  engine.setAds(std::make_unique<OfflineAdService>(
-      o.headless, std::vector<std::string>{"Try the SAND track!", "Try the MOUNTAIN track!",
-                                           "Try the SNOW track!"}));
+  engine.setAds(std::make_unique<OfflineAdService>(o.headless, houseAdPicker(engine)));
 
   scenes::SceneConfig config;
   config.moreGamesUrl = o.settings.moreGamesUrl;

@@ -11,9 +11,10 @@ namespace {
 
 using namespace sdf;
 
-// The sprite cell spans shape x from -Cell to Cell; every shape repeats with that period,
-// so cells laid side by side join into one endless landscape.
-constexpr float Cell = 1.0f / 0.86f;
+// Every shape repeats every 2 units of shape x. The sprite cell spans a little more than
+// that (its margin), so cells laid BackgroundCellStep of a cell apart overlap their soft
+// edges and join into one endless landscape.
+constexpr float Cell = 1.0f;
 constexpr float Pi = 3.14159265f;
 
 // x as an angle: one cell is one turn.

@@ -10,6 +10,10 @@
 
 namespace gallop::art {
 
+// Cells of a layer stand this fraction of their size apart: each shape repeats exactly that
+// far, and the overlap hides the soft edges of the cells.
+inline constexpr float BackgroundCellStep = 0.86f;
+
 // One silhouette layer of a picture: a shape repeated in square cells side by side across
 // the screen's width (each shape joins its neighbours seamlessly), cells of `size`
 // reference units whose bottom edge sits at `bottom` (a fraction of the screen's height).

@@ -16,9 +16,10 @@ namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
-const Vec3 Wood = rgb(150, 98, 56);
-const Vec3 WoodDark = rgb(104, 66, 38);
-const Vec3 WoodLight = rgb(186, 136, 84);
+// Painted wood and bright trims, so that obstacles stand out on sand, turf and snow.
+const Vec3 Wood = rgb(212, 64, 48);
+const Vec3 WoodDark = rgb(140, 44, 34);
+const Vec3 WoodLight = rgb(250, 232, 190);
 const Vec3 Iron = rgb(70, 70, 76);
 const Vec3 Bark = rgb(140, 98, 62);
 const Vec3 BarkDark = rgb(104, 72, 46);
@@ -26,12 +27,12 @@ const Vec3 Leaf = rgb(78, 150, 58);
 const Vec3 LeafDark = rgb(56, 118, 46);
 const Vec3 Straw = rgb(226, 190, 96);
 const Vec3 StrawDark = rgb(190, 150, 70);
-const Vec3 Stone = rgb(208, 198, 178);
+const Vec3 Stone = rgb(236, 232, 220);
 const Vec3 StoneDark = rgb(170, 160, 142);
-const Vec3 Rock = rgb(128, 124, 120);
-const Vec3 Clay = rgb(196, 106, 62);
+const Vec3 Rock = rgb(104, 106, 120);
+const Vec3 Clay = rgb(236, 120, 44);
 const Vec3 ClayDark = rgb(150, 74, 44);
-const Vec3 Cloth = rgb(200, 60, 48);
+const Vec3 Cloth = rgb(40, 110, 220);
 const Vec3 Sack = rgb(206, 184, 140);
 
 void paint(MeshBuilder& m, const Vec3& c, uint8_t glow = 0) {

@@ -310,6 +310,33 @@ void horizon(Chunks& landmarks, const PropTable& props, Placer& pl, const Track&
   }
 }
 
+// A cloud: a flat cluster of puffs, self-lit so the sun's side never turns it grey, and
+// kept mostly clear of the fog.
+void cloud(MeshBuilder& m, const Vec3& c, float size, const Vec3& color, ContentRandom& r) {
+  m.color = color;
+  m.glow = 170;
+  m.haze = 200;
+  const int puffs = 4 + static_cast<int>(r.next() * 3.0f);
+  for (int i = 0; i < puffs; ++i) {
+    const Vec3 at = c + Vec3(r.range(-1.2f, 1.2f) * size, r.range(-0.1f, 0.25f) * size,
+                             r.range(-0.5f, 0.5f) * size);
+    const float rad = size * r.range(0.45f, 0.8f);
+    m.sphere(at, Vec3(rad, rad * 0.45f, rad * 0.8f), 1, 0.08f,
+             static_cast<unsigned>(r.next() * 1000.0f));
+  }
+  m.glow = 0;
+  m.haze = 0;
+}
+
+// Clouds over the horizon ahead and to both sides.
+void clouds(Chunks& landmarks, const PropTable& props, ContentRandom& r, const Track& t) {
+  for (int i = 0; i < props.clouds; ++i) {
+    const Vec3 c{t.midX() + r.range(-900.0f, 900.0f), r.range(160.0f, 300.0f),
+                 t.farZ - r.range(-200.0f, 900.0f)};
+    cloud(landmarks.at(c.x, c.z, props.cloudColor), c, r.range(40.0f, 80.0f), props.cloudColor, r);
+  }
+}
+
 } // namespace
 
 void buildProps(Chunks& chunks, Chunks& landmarks, const PropTable& props, unsigned seed,
@@ -319,6 +346,9 @@ void buildProps(Chunks& chunks, Chunks& landmarks, const PropTable& props, unsig
   groves(chunks, props, pl, t);
   hills(chunks, props, pl, t);
   horizon(landmarks, props, pl, t);
+  // Clouds draw from a source of their own, so that adding them moved nothing else.
+  ContentRandom sky(seed * 31u + 7u);
+  clouds(landmarks, props, sky, t);
 }
 
 } // namespace gallop::art::scenery

@@ -49,6 +49,8 @@ struct PropTable {
   Vec3 rockColor{0.5f};     // the ranges' rock
   float snowLineMin = 0.6f; // share of a peak's height where snow starts
   float snowLineMax = 0.7f;
+  int clouds = 0;        // clouds in the sky
+  Vec3 cloudColor{1.0f}; // their colour (they are self-lit)
 };
 
 // Everything a theme sets.

@@ -69,8 +69,8 @@ game::RandomBackground& paintedBackground(SceneObject& back) {
       SceneObject& row = back.addChild(std::string("Layer_") + std::string(pictures[j].name));
       row.add<RectTransform>().set({0.5f, layer.bottom}, {0.5f, layer.bottom}, {0.5f, 1}, {0, 0},
                                    {Span, layer.size});
-      // Neighbouring cells overlap a little, so no seam shows between them.
-      const float step = layer.size - 3.0f;
+      // Neighbouring cells overlap by their soft edges, so no seam shows between them.
+      const float step = layer.size * art::BackgroundCellStep;
       const int cells = static_cast<int>(Span / step) + 1;
       for (int k = 0; k < cells; ++k) {
         SceneObject& cell = row.addChild("Cell");

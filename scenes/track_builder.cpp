@@ -104,6 +104,8 @@ SceneObject& buildPlayerHorse(Scene& scene, const TrackSpec& t) {
   horse.add<game::Movement>();
   auto& model = horse.add<ModelRenderer>();
   model.model = art::horseModel(0, true);
+  model.drawScale = Vec3(HorseDrawScale);
+  model.scaleFromGround = true;
   model.color = {0.55f, 0.3f, 0.14f};  // chestnut
   model.color2 = {0.95f, 0.78f, 0.1f}; // gold silks
   model.marked = true;
@@ -140,10 +142,14 @@ void buildTrack(Scene& scene, const TrackSpec& t, const SceneConfig& config) {
   cam.setPosition(horse.position() + Vec3(0.0f, 30.0f, 30.0f));
   cam.lookAt(horse.position());
   auto& camera = cam.add<Camera>();
-  camera.fieldOfView = 44.0f;
+  // A wide lens pitched up from the horse: the horizon and sky in the top third, the
+  // player's horse in the lower third, the track far ahead in between.
+  camera.fieldOfView = ChaseFieldOfView;
   camera.farPlane = 900.0f;
   auto& chase = cam.add<ChaseCamera>();
   chase.target.reset(&horse);
+  chase.tilt = ChaseTilt;
+  chase.heightSmoothing = 4.0f; // a jump shows as the horse rising on the screen
   cam.add<AudioListener>();
 
   // Race sounds: the running sound, the jump sound and the rivals' faster hooves.

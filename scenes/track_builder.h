@@ -39,6 +39,10 @@ inline constexpr float LandingLead = 13.5f;
 // Metres between two waypoints of the chain along the track's centre line.
 inline constexpr float WaypointSpacing = 5.0f;
 
+// The chase camera's lens and its pitch up from the horse (degrees).
+inline constexpr float ChaseFieldOfView = 70.0f;
+inline constexpr float ChaseTilt = 25.0f;
+
 // Builds a whole track scene.
 void buildTrack(Scene& scene, const TrackSpec& track, const SceneConfig& config);
 

@@ -6,7 +6,6 @@
 #include "engine/fx/model_renderer.h"
 #include "engine/physics/physics.h"
 #include "game/fx/bob.h"
-#include "game/fx/van_rotate.h"
 #include "game/rivals/pace_markers.h"
 #include "game/rivals/rival_horses.h"
 #include "game/track/boost.h"
@@ -53,6 +52,8 @@ SceneObject& obstacleTemplate(SceneObject& root, const char* kind, float laneThi
   auto& model = o.add<ModelRenderer>();
   model.model = art::rigidModel(kind);
   model.shadowRadius = 2.0f;
+  model.drawScale = ObstacleDrawScale;
+  model.rimColor = {1.0f, 0.92f, 0.55f, 0.9f}; // a bright outline against any track
   return o;
 }
 
@@ -115,6 +116,8 @@ void buildRival(Scene& scene, const TrackGeometry& g, int n) {
   body.size = {1.4f, 1.8f, 2.4f};
   auto& model = horse.add<ModelRenderer>();
   model.model = art::horseModel(n, false);
+  model.drawScale = Vec3(HorseDrawScale);
+  model.scaleFromGround = true;
   model.color = RivalColours[i].coat;
   model.color2 = RivalColours[i].silks;
   model.shadowRadius = 1.8f;
@@ -174,9 +177,11 @@ void dressTrack(Scene& scene, const TrackGeometry& g) {
   auto& boosterModel = token.add<ModelRenderer>();
   boosterModel.model = art::rigidModel("booster");
   boosterModel.shadowRadius = 0.8f;
-  boosterModel.haloColor = {1.0f, 0.85f, 0.3f, 0.4f};
+  boosterModel.haloColor = {1.0f, 0.85f, 0.3f, 0.5f};
   boosterModel.haloRadius = 1.5f;
-  token.add<game::VanRotate>();
+  boosterModel.drawScale = Vec3(BoosterDrawScale);
+  boosterModel.scaleFromGround = true;
+  boosterModel.faceCamera = true; // a token never seen edge-on
   token.add<game::Bob>();
 
   auto& obstacles = scene.create("ObstaclePlacer").add<game::track::Instance>();

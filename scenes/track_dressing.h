@@ -44,6 +44,13 @@ inline constexpr float ObstacleDepth = 2.0f;
 inline constexpr float ObstacleModelWidth = 16.0f;
 inline constexpr float BoosterRadius = 0.8f; // metres
 
+// How much larger than their colliders the racers, obstacles and boosters are drawn, so
+// that they read on a phone from the chase camera high behind the player. Heights above
+// the ground grow with them, so a jump clears what it clears.
+inline constexpr float HorseDrawScale = 3.4f;
+inline constexpr Vec3 ObstacleDrawScale{1.0f, 2.4f, 1.6f};
+inline constexpr float BoosterDrawScale = 3.2f;
+
 // Names of the rivals' scene objects and points, rival 1 first.
 inline constexpr std::array<std::string_view, 5> RivalObjectNames{"Horse1", "Horse2", "Horse3",
                                                                   "Horse4", "Horse5"};

@@ -79,6 +79,9 @@ Button& button(SceneObject& parent, std::string name, const Box& box, const std:
     Vec2 offset = sprite.empty() || wide ? Vec2(sprite.empty() ? 0.0f : box.size.y * 0.3f, 0)
                                          : Vec2(0, box.size.y * 0.28f);
     float size = sprite.empty() || wide ? std::min(box.size.y * 0.42f, 34.0f) : box.size.y * 0.16f;
+    // Shrink a long label until it fits beside the icon (bold capitals run about 0.66 em).
+    const float room = box.size.x - 24.0f - (sprite.empty() || !wide ? 0.0f : box.size.y * 0.6f);
+    size = std::min(size, room / (0.66f * static_cast<float>(std::max<size_t>(text.size(), 1))));
     label(o, "Label", at({0.5f, 0.5f}, offset, {box.size.x - 16.0f, box.size.y * 0.5f}), text, size,
           palette::White, Text::Align::Center, true);
   }

@@ -34,6 +34,7 @@ Box fill(float inset = 0.0f);
 
 namespace palette {
 inline const Vec4 Panel{0.08f, 0.09f, 0.16f, 0.86f};
+inline const Vec4 PanelSolid{0.08f, 0.09f, 0.16f, 1.0f}; // dialog cards: nothing shows through
 inline const Vec4 PanelLight{0.16f, 0.18f, 0.3f, 0.92f};
 inline const Vec4 Accent{0.98f, 0.72f, 0.16f, 1.0f};
 inline const Vec4 Go{0.28f, 0.78f, 0.36f, 1.0f};

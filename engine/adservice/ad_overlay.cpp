@@ -49,9 +49,25 @@ void AdOverlay::draw(UiDrawList& list, const UiRect& screen) const {
   rectCommand(list, card, Vec4(0.16f, 0.2f, 0.36f, 1.0f), 28.0f * s);
   textCommand(list, UiRect{card.x, card.y + 16.0f * s, card.w, 40.0f * s}, "ADVERT",
               Vec4(1.0f, 1.0f, 1.0f, 0.6f), 24.0f * s, 1, false);
-  UiDrawCommand& headline =
-      textCommand(list, inset(card, 40.0f * s, 80.0f * s), title, Vec4(1.0f), 56.0f * s, 4, true);
+  const bool picture = pictureSky.a > 0.0f;
+  UiRect words = inset(card, 40.0f * s, 80.0f * s);
+  if (picture) words.h = 110.0f * s;
+  UiDrawCommand& headline = textCommand(list, words, title, Vec4(1.0f), 56.0f * s, 4, true);
   headline.bold = true;
+  if (picture) {
+    // The picture: sky over ground, a sprite standing on the horizon.
+    const UiRect area{card.x + 40.0f * s, card.y + 200.0f * s, card.w - 80.0f * s,
+                      card.h - 290.0f * s};
+    rectCommand(list, area, pictureSky, 18.0f * s);
+    const UiRect ground{area.x, area.y + area.h * 0.55f, area.w, area.h * 0.45f};
+    rectCommand(list, ground, pictureGround, 18.0f * s);
+    if (!pictureSprite.empty()) {
+      const float size = area.h * 0.7f;
+      spriteCommand(list,
+                    UiRect{area.x + (area.w - size) * 0.5f, area.y + area.h * 0.2f, size, size},
+                    pictureSprite, Vec4(0.25f, 0.15f, 0.08f, 1.0f));
+    }
+  }
   if (rewardAfter > 0.0f) {
     char line[48];
     if (rewarded())

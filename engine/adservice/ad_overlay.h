@@ -21,6 +21,11 @@ public:
   // --- settings (set by the service when it shows an advert) ---------------------------
   AdFormat format = AdFormat::Interstitial; // interstitial or rewarded
   std::string title;                        // the headline, e.g. "Try the next level!"
+  // A picture under the headline: a sky band over a ground band with a sprite on them
+  // (alpha 0 sky: no picture).
+  Vec4 pictureSky{0.0f};
+  Vec4 pictureGround{0.0f};
+  std::string pictureSprite;      // a UI sprite name ("" for none)
   float closeAfter = 0.0f;        // unscaled seconds until it closes by itself; 0 waits for a tap
   float rewardAfter = 0.0f;       // unscaled seconds to watch for the reward; 0 pays none
   std::function<void()> onReward; // runs once, when rewardAfter is reached

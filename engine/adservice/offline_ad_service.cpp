@@ -90,7 +90,15 @@ struct OfflineAdService::Core : std::enable_shared_from_this<Core> {
     e.scenes.keepAcrossLoads(obj);
     auto& ov = obj.add<AdOverlay>();
     ov.format = format;
-    if (!options.houseAds.empty()) ov.title = options.houseAds[shown_ % options.houseAds.size()];
+    if (options.pickHouseAd) {
+      const HouseAd ad = options.pickHouseAd();
+      ov.title = ad.title;
+      ov.pictureSky = ad.sky;
+      ov.pictureGround = ad.ground;
+      ov.pictureSprite = ad.sprite;
+    } else if (!options.houseAds.empty()) {
+      ov.title = options.houseAds[shown_ % options.houseAds.size()];
+    }
     ++shown_;
     std::weak_ptr<Core> weak = weak_from_this();
     if (format == AdFormat::Rewarded) {
@@ -297,10 +305,11 @@ private:
   std::shared_ptr<AdState<RewardedAdEvents>> state_ = std::make_shared<AdState<RewardedAdEvents>>();
 };
 
-OfflineAdService::Options headlessOptions(bool headless, std::vector<std::string> houseAds) {
+OfflineAdService::Options headlessOptions(bool headless,
+                                          std::function<OfflineAdService::HouseAd()> pick) {
   OfflineAdService::Options o;
   if (!headless) o.interstitialCloseAfter = 0.0f; // a player closes it
-  o.houseAds = std::move(houseAds);
+  o.pickHouseAd = std::move(pick);
   return o;
 }
 
@@ -308,8 +317,8 @@ OfflineAdService::Options headlessOptions(bool headless, std::vector<std::string
 
 OfflineAdService::OfflineAdService() : OfflineAdService(Options{}) {}
 
-OfflineAdService::OfflineAdService(bool headless, std::vector<std::string> houseAds)
-    : OfflineAdService(headlessOptions(headless, std::move(houseAds))) {}
+OfflineAdService::OfflineAdService(bool headless, std::function<HouseAd()> pick)
+    : OfflineAdService(headlessOptions(headless, std::move(pick))) {}
 
 OfflineAdService::OfflineAdService(Options options)
     : core_(std::make_shared<Core>(std::move(options))) {

@@ -17,6 +17,7 @@
 #include "engine/adservice/ad_overlay.h"
 #include "engine/adservice/ad_service.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,14 @@ public:
   static constexpr std::string_view TestRewardedUnit = "offline-test-rewarded";
 
   // How the offline adverts behave; the defaults suit the game.
+  // One in-house advert: a headline and the picture under it (see AdOverlay).
+  struct HouseAd {
+    std::string title;
+    Vec4 sky{0.0f};
+    Vec4 ground{0.0f};
+    std::string sprite;
+  };
+
   struct Options {
     int minLoadMs = 50;  // a load completes after a delay from minLoadMs to maxLoadMs, in
     int maxLoadMs = 200; // real milliseconds (the service's own clock, not the game's)
@@ -43,6 +52,9 @@ public:
     // Headlines of the in-house adverts, shown in turn (the game sets its own; none keeps
     // the overlay's own headline).
     std::vector<std::string> houseAds;
+    // When set, picks each in-house advert instead (the game can then show a place other
+    // than the one in play); called on the thread that shows the advert.
+    std::function<HouseAd()> pickHouseAd;
   };
 
   // What is on screen now.
@@ -54,8 +66,8 @@ public:
   // Default options: interstitials close by themselves after 3 s.
   OfflineAdService();
   // headless: interstitials close by themselves after 3 s; otherwise they wait for a tap.
-  // houseAds: the game's in-house headlines, shown in turn.
-  explicit OfflineAdService(bool headless, std::vector<std::string> houseAds = {});
+  // pick: the game's in-house adverts (see Options::pickHouseAd).
+  explicit OfflineAdService(bool headless, std::function<HouseAd()> pick = nullptr);
   // Any behaviour, for tests and tools.
   explicit OfflineAdService(Options options);
   // Stops and joins the service's thread.

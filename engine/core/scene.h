@@ -27,17 +27,18 @@ struct Precipitation {
 
 // Look of a scene, read by the renderer. Colours are linear RGB in 0..1.
 struct Environment {
-  Vec3 skyTop{0.35f, 0.6f, 0.95f};        // sky colour overhead
-  Vec3 skyHorizon{0.8f, 0.9f, 1.0f};      // sky colour at the horizon
-  Vec3 fogColor{0.8f, 0.9f, 1.0f};        // colour that distance fades to
-  float fogStart = 80.0f;                 // metres from the camera where fog begins
-  float fogEnd = 420.0f;                  // metres where fog is complete
-  Vec3 sunDirection{-0.4f, -1.0f, -0.3f}; // direction the sunlight travels
-  Vec3 sunColor{1.0f, 0.96f, 0.88f};      // sunlight colour
-  Vec3 ambientSky{0.55f, 0.6f, 0.7f};     // hemisphere ambient from above
-  Vec3 ambientGround{0.35f, 0.3f, 0.25f}; // hemisphere ambient from below
-  bool clearOnly = false;                 // true for 2D-only scenes (menus): no 3D pass
-  Precipitation precipitation;            // falling particles around the camera
+  Vec3 skyTop{0.35f, 0.6f, 0.95f};           // sky colour overhead
+  Vec3 skyHorizon{0.8f, 0.9f, 1.0f};         // sky colour at the horizon
+  Vec3 fogColor{0.8f, 0.9f, 1.0f};           // colour that distance fades to
+  float fogStart = 80.0f;                    // metres from the camera where fog begins
+  float fogEnd = 420.0f;                     // metres where fog is complete
+  Vec3 sunDirection{-0.4f, -1.0f, -0.3f};    // direction the sunlight travels
+  Vec3 sunColor{1.0f, 0.96f, 0.88f};         // sunlight colour
+  Vec3 ambientSky{0.55f, 0.6f, 0.7f};        // hemisphere ambient from above
+  Vec3 ambientGround{0.35f, 0.3f, 0.25f};    // hemisphere ambient from below
+  Vec4 shadowColor{0.0f, 0.0f, 0.0f, 0.42f}; // blob shadows under the models (RGBA)
+  bool clearOnly = false;                    // true for 2D-only scenes (menus): no 3D pass
+  Precipitation precipitation;               // falling particles around the camera
 };
 
 struct StringHash {

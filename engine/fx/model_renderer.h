@@ -19,6 +19,13 @@ public:
   float shadowRadius = 1.5f;     // metres
   Vec4 haloColor{0.0f};          // a soft glow behind the object, facing the camera (alpha 0: none)
   float haloRadius = 1.5f;       // metres; the halo pulses a little around it
+  // The drawing's scale (the object, its children and its colliders keep theirs), 1 each way.
+  Vec3 drawScale{1.0f};
+  // Scales about the ground point (y = 0) under the object rather than its origin, so a
+  // raised object is drawn raised by as much more.
+  bool scaleFromGround = false;
+  bool faceCamera = false; // turns the drawing about world up to face the camera
+  Vec4 rimColor{0.0f};     // edge highlight colour, alpha its strength (0: none)
 };
 
 } // namespace gallop

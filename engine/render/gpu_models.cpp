@@ -19,14 +19,21 @@ void GpuModels::release() {
   models_.clear();
 }
 
-const GpuModel* GpuModels::get(ModelHandle h, const ModelRenderer& user) {
+void GpuModels::uploadNew() {
   ModelLibrary& library = ModelLibrary::shared();
   if (generation_ != library.generation()) {
     // The library started over: every handle we hold may now mean another model.
     release();
     warned_.clear();
+    uploaded_ = 0;
     generation_ = library.generation();
   }
+  for (; uploaded_ < library.size(); ++uploaded_)
+    upload(static_cast<ModelHandle>(uploaded_ + 1));
+}
+
+const GpuModel* GpuModels::get(ModelHandle h, const ModelRenderer& user) {
+  ModelLibrary& library = ModelLibrary::shared();
   if (!library.desc(h)) {
     if (std::find(warned_.begin(), warned_.end(), h) == warned_.end()) {
       warned_.push_back(h);
@@ -35,15 +42,21 @@ const GpuModel* GpuModels::get(ModelHandle h, const ModelRenderer& user) {
     }
     return nullptr;
   }
+  GpuModel& g = upload(h);
+  return g.failed ? nullptr : &g;
+}
+
+GpuModel& GpuModels::upload(ModelHandle h) {
+  ModelLibrary& library = ModelLibrary::shared();
   if (models_.size() < h) models_.resize(h);
   if (!models_[h - 1]) models_[h - 1] = std::make_unique<GpuModel>();
   GpuModel& g = *models_[h - 1];
-  if (g.ready) return g.failed ? nullptr : &g;
+  if (g.ready) return g;
   g.ready = true;
   const ModelMesh* mesh = library.mesh(h);
   if (!mesh || mesh->vertices.empty()) {
     g.failed = true;
-    return nullptr;
+    return g;
   }
   g.parts = mesh->parts;
   g.fixedBounds = mesh->fixedBounds();
@@ -60,7 +73,7 @@ const GpuModel* GpuModels::get(ModelHandle h, const ModelRenderer& user) {
   glBindVertexArray(0);
   // The driver holds the vertices now; only the parts are needed to draw.
   library.releaseVertices(h);
-  return &g;
+  return g;
 }
 
 void frustumPlanes(const Mat4& m, Frustum& out) {

@@ -4,8 +4,8 @@
 // draw call.
 
 #include "engine/camera/camera.h"
-#include "engine/core/world.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/renderer_impl.h"
@@ -42,28 +42,29 @@ void Renderer::Impl::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const V
 }
 
 // Blob shadows on the ground.
-void Renderer::Impl::addShadows() {
+void Renderer::Impl::addShadows(const Vec4& color) {
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
     if (!r.castShadow || !(r.shadowRadius > 0.0f)) continue;
-    const Mat4 m = drawnMatrix(r.object());
+    const Mat4 m = modelMatrix(r);
     const Vec3 pos(m[3]);
-    const float height = std::max(0.0f, pos.y);
+    const float height = std::max(0.0f, drawnPosition(r.object()).y);
     const float fade = std::clamp(1.0f - height / 9.0f, 0.25f, 1.0f);
     Vec3 fwd(m * Vec4(LocalForward, 0.0f));
     fwd.y = 0.0f;
     fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
     const Vec3 side{fwd.z, 0.0f, -fwd.x};
-    float along = r.shadowRadius, across = r.shadowRadius * it.desc->shadowAcross;
+    const float scale = std::max(r.drawScale.x, r.drawScale.z);
+    float along = r.shadowRadius * scale, across = r.shadowRadius * scale * it.desc->shadowAcross;
     if (it.desc->shadowFitsBounds) {
       // Wide models get a shadow as wide as they are.
-      const Vec3 size = it.model->fixedBounds.size();
+      const Vec3 size = it.model->fixedBounds.size() * r.drawScale;
       across = std::max(across, size.x * 0.55f);
       along = std::max(along * 0.6f, size.z * 0.7f);
     }
     const float grow = 1.0f + height * 0.05f;
     quad({pos.x, 0.03f, pos.z}, side * across * grow, fwd * along * grow,
-         Vec4(0.0f, 0.0f, 0.0f, 0.42f * fade), 0.35f);
+         Vec4(Vec3(color), color.a * fade), 0.35f);
   }
 }
 
@@ -73,15 +74,17 @@ void Renderer::Impl::addHalos(float seconds, const Vec3& right, const Vec3& up) 
   for (const Item& it : items) {
     if (!it.renderer->marked) continue;
     const Vec3 pos = drawnPosition(it.renderer->object());
-    const float radius = 2.3f * (1.0f + 0.06f * std::sin(seconds * 4.0f));
+    const float radius =
+        2.3f * it.renderer->drawScale.x * (1.0f + 0.06f * std::sin(seconds * 4.0f));
     quad({pos.x, 0.04f, pos.z}, Vec3(radius, 0, 0), Vec3(0, 0, radius),
          Vec4(0.55f, 1.0f, 0.2f, 0.75f), -0.09f);
   }
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
     if (!(r.haloColor.a > 0.0f) || !(r.haloRadius > 0.0f)) continue;
-    const Vec3 pos = drawnPosition(r.object());
-    const float size = r.haloRadius * (0.85f + 0.15f * std::sin(seconds * 5.0f + pos.x));
+    const Vec3 pos(modelMatrix(r)[3]);
+    const float size =
+        r.haloRadius * r.drawScale.x * (0.85f + 0.15f * std::sin(seconds * 5.0f + pos.x));
     quad(pos, right * size, up * size, r.haloColor, 0.0f);
   }
 }
@@ -155,7 +158,7 @@ void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& ca
   const Vec3 right = glm::normalize(Vec3(camMatrix[0]));
   const Vec3 up = glm::normalize(Vec3(camMatrix[1]));
   const float seconds = static_cast<float>(e.time.time);
-  addShadows();
+  addShadows(env.shadowColor);
   addHalos(seconds, right, up);
   addParticles(right, up);
   addPrecipitation(env.precipitation, seconds, camPos, right, up);

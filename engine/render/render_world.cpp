@@ -3,9 +3,9 @@
 // far past the camera's), then the sky behind everything.
 
 #include "engine/camera/camera.h"
-#include "engine/core/world.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/renderer_impl.h"
 #include "engine/render/world_shaders.h"
@@ -40,6 +40,7 @@ void Renderer::Impl::setWorldCommon(const Environment& env, const Mat4& viewProj
   glUniform3fv(wu.fogColor, 1, glm::value_ptr(env.fogColor));
   glUniform2f(wu.fog, env.fogStart, env.fogEnd);
   glUniform1f(wu.glow, 1.0f);
+  glUniform4f(wu.rim, 0.0f, 0.0f, 0.0f, 0.0f);
   const Vec3 one(1.0f);
   glUniform3fv(wu.tint1, 1, glm::value_ptr(one));
   glUniform3fv(wu.tint2, 1, glm::value_ptr(one));
@@ -69,7 +70,7 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seco
   const ModelRenderer& r = *it.renderer;
   const ModelDesc& d = *it.desc;
   const GpuModel& g = *it.model;
-  const Mat4 objectMatrix = drawnMatrix(r.object());
+  const Mat4 objectMatrix = modelMatrix(r);
   Vec3 centre;
   float radius;
   if (d.cullRadius > 0.0f) {
@@ -88,6 +89,7 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seco
   glUniform3fv(wu.tint1, 1, glm::value_ptr(r.color));
   glUniform3fv(wu.tint2, 1, glm::value_ptr(r.color2));
   glUniform1f(wu.glow, r.glowGain);
+  if (r.rimColor.a > 0.0f) glUniform4fv(wu.rim, 1, glm::value_ptr(r.rimColor));
   for (const ModelPart& p : g.parts) {
     if (p.count == 0) continue;
     const bool posed = p.channel >= 0 && static_cast<size_t>(p.channel) < channels;
@@ -98,6 +100,7 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seco
     counters.triangles += static_cast<long>(p.count / 3);
   }
   glUniform1f(wu.glow, 1.0f);
+  if (r.rimColor.a > 0.0f) glUniform4f(wu.rim, 0.0f, 0.0f, 0.0f, 0.0f);
   ++counters.models;
 }
 

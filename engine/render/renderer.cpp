@@ -14,6 +14,8 @@
 #define GALLOP_HAS_UI_DRAW 1
 #endif
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 
 namespace gallop {
@@ -39,7 +41,8 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   wu = {world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
         world.uniform("uTint2"),      world.uniform("uSunDir"),        world.uniform("uSunColor"),
         world.uniform("uAmbientSky"), world.uniform("uAmbientGround"), world.uniform("uCameraPos"),
-        world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog")};
+        world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog"),
+        world.uniform("uRim")};
   su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
         sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
         sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
@@ -73,6 +76,25 @@ Mat4 Renderer::Impl::drawnMatrix(const SceneObject& o) const {
   return o.interpolatedWorldMatrix(interpolation);
 }
 
+Mat4 Renderer::Impl::modelMatrix(const ModelRenderer& r) const {
+  Mat4 m = drawnMatrix(r.object());
+  if (r.faceCamera) {
+    const Vec3 pos(m[3]);
+    Vec3 toViewer = viewer - pos;
+    toViewer.y = 0.0f;
+    if (glm::length(toViewer) > 1e-4f) {
+      const Vec3 scale{glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))};
+      m = glm::translate(Mat4(1.0f), pos) * glm::mat4_cast(lookRotation(toViewer)) *
+          glm::scale(Mat4(1.0f), scale);
+    }
+  }
+  if (r.drawScale == Vec3(1.0f)) return m;
+  if (!r.scaleFromGround) return m * glm::scale(Mat4(1.0f), r.drawScale);
+  const Vec3 ground{m[3].x, 0.0f, m[3].z};
+  return glm::translate(Mat4(1.0f), ground) * glm::scale(Mat4(1.0f), r.drawScale) *
+         glm::translate(Mat4(1.0f), -ground) * m;
+}
+
 // Gathers this frame's models: the scenery apart, the others sorted near to far.
 void Renderer::Impl::collect(World& e, const Vec3& camPos) {
   renderers.clear();
@@ -83,6 +105,7 @@ void Renderer::Impl::collect(World& e, const Vec3& camPos) {
   e.scenes.persistent().componentsOf(particleSystems);
   items.clear();
   scenery.clear();
+  gpu.uploadNew();
   const ModelLibrary& library = ModelLibrary::shared();
   for (ModelRenderer* r : renderers) {
     if (!r->isActiveAndEnabled() || r->model == 0) continue;
@@ -123,7 +146,8 @@ void Renderer::Impl::renderScene(World& e, int w, int h) {
     return;
   }
   interpolation = e.time.interpolation;
-  collect(e, drawnPosition(cam->object()));
+  viewer = drawnPosition(cam->object());
+  collect(e, viewer);
   drawWorld(e, env, *cam, w, h);
 }
 

@@ -74,13 +74,18 @@ public:
   // The uploaded model of a handle (building its mesh now if needed), or nullptr when the
   // handle is unknown (warned once).
   const GpuModel* get(ModelHandle h, const ModelRenderer& user);
+  // Uploads every model registered since the last call, so that a scene's models are built
+  // in its first drawn frame rather than one by one as their objects appear.
+  void uploadNew();
 
 private:
   void release();
   // Index: handle - 1. Boxed, so that growing the list keeps the frame's pointers valid.
   std::vector<std::unique_ptr<GpuModel>> models_;
+  GpuModel& upload(ModelHandle h);
   std::vector<ModelHandle> warned_;
   unsigned generation_ = 0;
+  size_t uploaded_ = 0; // models of the library looked at by uploadNew
 };
 
 } // namespace render
@@ -98,7 +103,7 @@ struct Renderer::Impl {
   // World uniforms.
   struct {
     GLint viewProj, model, tint1, tint2, sunDir, sunColor, ambSky, ambGround, camera, glow,
-        fogColor, fog;
+        fogColor, fog, rim;
   } wu{};
   struct {
     GLint inverse, camera, top, horizon, fogColor, sunDir, sunColor, screenMode, grid;
@@ -139,6 +144,10 @@ struct Renderer::Impl {
   // game's step.
   Mat4 drawnMatrix(const SceneObject& o) const;
   Vec3 drawnPosition(const SceneObject& o) const { return Vec3(drawnMatrix(o)[3]); }
+  // The matrix a model is drawn with: its object's drawn matrix with the renderer's scale
+  // and facing applied.
+  Mat4 modelMatrix(const ModelRenderer& r) const;
+  Vec3 viewer{0.0f}; // this frame's camera position
 
   ~Impl();
   bool init(bool es, const std::string& fontPath, std::string& error);
@@ -151,7 +160,7 @@ struct Renderer::Impl {
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                    const render::Frustum& planes, int w, int h);
   void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj);
-  void addShadows();
+  void addShadows(const Vec4& color);
   void addHalos(float seconds, const Vec3& right, const Vec3& up);
   void addParticles(const Vec3& right, const Vec3& up);
   void addPrecipitation(const Precipitation& p, float seconds, const Vec3& camPos,

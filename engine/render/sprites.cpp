@@ -15,10 +15,10 @@ namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
-constexpr std::array<std::string_view, 18> Names = {
-    "arrow_left", "arrow_right", "arrow_up", "pause",  "play",  "plus",
-    "minus",      "home",        "restart",  "lock",   "star",  "trophy",
-    "gear",       "music",       "sound",    "circle", "check", "bolt"};
+constexpr std::array<std::string_view, 19> Names = {
+    "arrow_left", "arrow_right", "arrow_up", "pause", "play",   "plus", "minus",
+    "home",       "restart",     "lock",     "star",  "trophy", "gear", "music",
+    "sound",      "circle",      "check",    "bolt",  "close"};
 
 using namespace sdf;
 
@@ -177,6 +177,9 @@ float shapeDistance(int index, float x, float y) {
   case 15: return circle(p, {0, 0}, 0.9f);
   case 16: return check(p);
   case 17: return bolt(p);
+  case 18: // a cross, for closing
+    return unite(segment(p, {-0.62f, -0.62f}, {0.62f, 0.62f}, 0.15f),
+                 segment(p, {-0.62f, 0.62f}, {0.62f, -0.62f}, 0.15f));
   default: {
     const auto& added = addedSpriteShapes();
     const size_t i = static_cast<size_t>(index) - Names.size();

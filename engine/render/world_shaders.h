@@ -21,6 +21,7 @@ uniform vec3 uCameraPos;
 uniform float uGlowGain;
 uniform vec3 uFogColor;
 uniform vec2 uFog; // start, end (metres)
+uniform vec4 uRim; // edge highlight: colour, strength (0: none)
 out vec3 vColor;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
@@ -35,6 +36,10 @@ void main() {
   vec3 lit = base * (ambient * 0.75 + uSunColor * sun);
   float glow = aFlags.y / 255.0;
   vColor = mix(lit, base * uGlowGain, glow);
+  // Edge highlight: faces seen at a grazing angle take the rim colour, outlining the model.
+  vec3 toEye = normalize(uCameraPos - world.xyz);
+  float rim = 1.0 - max(dot(n, toEye), 0.0);
+  vColor += uRim.rgb * (uRim.a * rim * rim);
   float dist = distance(world.xyz, uCameraPos);
   // Fog per vertex: cheaper than per pixel, and the ground is cut fine enough for it.
   float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);

@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "game/standings/player.h"
 
+#include <string_view>
 #include <vector>
 
 namespace gallop::game {
@@ -26,6 +27,13 @@ public:
 
   // The records in arrival order (for tests and reports).
   const std::vector<Player>& records() const { return players; }
+  // The board row (0 for the leader) of the horse whose record carries `name`, or -1
+  // before the board has ranked it.
+  int rowOf(std::string_view name) const {
+    for (size_t k = 0; k < order_.size(); ++k)
+      if (players[static_cast<size_t>(order_[k])].name == name) return static_cast<int>(k);
+    return -1;
+  }
 
   void awake() override;
   void start() override;

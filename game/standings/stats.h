@@ -53,6 +53,11 @@ public:
   void start() override;
   void update() override;
 
+  // The identity holding place k (1 to 6: "HORSE", "HORSE1" ...; "NULL" while empty).
+  const std::string& identityAt(int k) const { return pos[static_cast<size_t>(k - 1)]; }
+  // The board timer when place k (1 to 6) was taken.
+  float timeAt(int k) const { return times_[static_cast<size_t>(k - 1)]; }
+
 private:
   // Gives the horse the first empty place unless it already holds one; returns the place
   // (1..6) or 0.

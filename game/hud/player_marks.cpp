@@ -1,0 +1,47 @@
+#include "game/hud/player_marks.h"
+
+#include "game/standings/rank_manager.h"
+
+namespace gallop::game {
+
+namespace {
+
+void paintRows(std::vector<Handle<Text>>& rows, std::vector<Handle<Image>>& backs, int own,
+               const RowLook& look) {
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (Text* t = rows[k].get())
+      t->color = static_cast<int>(k) == own ? look.ownText : look.otherText;
+  for (size_t k = 0; k < backs.size(); ++k)
+    if (Image* b = backs[k].get())
+      b->color = static_cast<int>(k) == own ? look.ownBack : look.otherBack;
+}
+
+} // namespace
+
+void RankRowMarker::lateUpdate() {
+  const RankManager* board = RankManager::instance.get();
+  paintRows(rows, backs, board ? board->rowOf(slot) : -1, look);
+}
+
+std::string ResultsHeadline::ordinal(int place) {
+  const int tens = (place / 10) % 10, ones = place % 10;
+  const char* suffix = "th";
+  if (tens != 1 && ones == 1) suffix = "st";
+  if (tens != 1 && ones == 2) suffix = "nd";
+  if (tens != 1 && ones == 3) suffix = "rd";
+  return std::to_string(place) + suffix;
+}
+
+void ResultsHeadline::update() {
+  const Stats* board = stats.get();
+  if (!board) return;
+  int place = 0;
+  for (int k = 1; k <= 6 && place == 0; ++k)
+    if (board->identityAt(k) == identity) place = k;
+  if (place == shown_) return;
+  shown_ = place;
+  if (Text* t = headline.get()) t->text = place > 0 ? "You finished " + ordinal(place) + "!" : "";
+  paintRows(rows, backs, place - 1, look);
+}
+
+} // namespace gallop::game
