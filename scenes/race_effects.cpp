@@ -59,19 +59,19 @@ void addDust(SceneObject& horse, const TrackSpec& t) {
   hooves.add<game::HitGround>();
 
   SceneObject& dust = horse.addChild("Dust");
-  dust.setLocalPosition({0.0f, 0.25f, -1.1f}); // behind the hind legs
+  dust.setLocalPosition({0.0f, 0.3f, -1.6f}); // behind the hind legs
   // Thrown back and up, away from the way the horse runs.
   dust.setLocalRotation(glm::angleAxis(glm::radians(180.0f), WorldUp) *
                         glm::angleAxis(glm::radians(-25.0f), Vec3(1, 0, 0)));
   auto& ps = dust.add<ParticleSystem>();
   ps.emissionRate = 0.0f;
-  ps.startSpeed = 2.2f;
-  ps.startLifetime = 0.8f;
-  ps.startSize = 0.75f;
+  ps.startSpeed = 3.0f;
+  ps.startLifetime = 0.9f;
+  ps.startSize = 1.5f;
   ps.startColor = dustColor(t.theme);
-  ps.emitBox = {0.45f, 0.05f, 0.35f};
+  ps.emitBox = {0.9f, 0.1f, 0.6f};
   ps.gravity = 1.5f;
-  ps.maxParticles = 120;
+  ps.maxParticles = 160;
   dust.add<game::Particles>().playerCar.reset(&horse);
 }
 
@@ -110,15 +110,15 @@ SceneObject* below(Scene& scene, const char* root, const char* name) {
 // The pickup sparkle: a spiral fountain above the horse, shaped by CircleMotio.
 ParticleSystem& addBurst(SceneObject& horse) {
   SceneObject& o = horse.addChild("PickupBurst");
-  o.setLocalPosition({0.0f, 1.2f, 0.0f});
+  o.setLocalPosition({0.0f, 3.0f, 0.0f}); // the horse is drawn well above its body box
   o.setLocalRotation(glm::angleAxis(glm::radians(-90.0f), Vec3(1, 0, 0))); // forward is up
   auto& ps = o.add<ParticleSystem>();
   ps.emissionRate = 0.0f;
-  ps.startLifetime = 0.8f;
-  ps.startSize = 0.8f;
+  ps.startLifetime = 1.0f;
+  ps.startSize = 1.2f;
   ps.startColor = {1.0f, 0.85f, 0.3f, 0.95f};
   ps.colorChoices = {{1.0f, 0.85f, 0.3f, 0.95f}, {1.0f, 1.0f, 0.8f, 0.95f}};
-  ps.emitBox = {0.3f, 0.3f, 0.1f};
+  ps.emitBox = {0.8f, 0.8f, 0.2f};
   ps.maxParticles = 120;
   o.add<game::CircleMotio>().Zvalue = 13.0f;
   return ps;
@@ -134,8 +134,8 @@ SceneObject& addRingTemplate(Scene& scene) {
   ring.setLocalPosition({0.0f, 0.06f, 0.0f});
   Material& m = ring.add<MaterialComponent>().material;
   m.setFloat(game::CircleProgress::Cutoff, 0.0f);
-  m.setFloat("_Radius", 2.6f);
-  m.setFloat("_Width", 0.45f);
+  m.setFloat("_Radius", 7.2f);
+  m.setFloat("_Width", 0.9f);
   m.setFloat("_R", 1.0f);
   m.setFloat("_G", 0.8f);
   m.setFloat("_B", 0.15f);

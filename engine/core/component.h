@@ -49,8 +49,10 @@ public:
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void lateUpdate() {}
+  // The defaults only note that the class has no such hook, so the world stops calling it
+  // (most components, the UI's for one, have neither). An override must not call them.
+  virtual void update() { noUpdate_ = true; }
+  virtual void lateUpdate() { noLateUpdate_ = true; }
   virtual void onTriggerEnter(SceneObject& /*other*/) {}
   virtual void onCollisionEnter(SceneObject& /*other*/) {}
   virtual void onDisable() {}
@@ -90,6 +92,8 @@ public:
   bool awoken_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;
+  bool noUpdate_ = false;     // the class has no update (set by the default one)
+  bool noLateUpdate_ = false; // the class has no lateUpdate
 
 private:
   friend class SceneObject;

@@ -65,7 +65,8 @@ void World::updateAll(Scene& scene, bool late) {
   size_t n = comps.size(); // components added during the pass wait for the next frame
   for (size_t i = 0; i < n && i < comps.size(); ++i) {
     Component* c = comps[i];
-    if (!c || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (!c || !c->started_ || (late ? c->noLateUpdate_ : c->noUpdate_)) continue;
+    if (!c->isActiveAndEnabled()) continue;
     if (late)
       c->lateUpdate();
     else

@@ -86,10 +86,13 @@ void Physics::step(Scene& active, Scene* persistent) {
   if (!bodies_.empty()) {
     for (Entry& e : colliders_) {
       e.collider->worldBounds(e.lo, e.hi);
+      // The rank of the body on the collider's object among this pass's bodies, if any.
       e.bodyRank = SIZE_MAX;
-      if (Body* ob = e.object->get<Body>(); ob && ob->isActiveAndEnabled())
-        e.bodyRank =
-            static_cast<size_t>(std::find(bodies_.begin(), bodies_.end(), ob) - bodies_.begin());
+      for (size_t bi = 0; bi < bodies_.size(); ++bi)
+        if (&bodies_[bi]->object() == e.object) {
+          e.bodyRank = bi;
+          break;
+        }
     }
   }
 

@@ -87,6 +87,13 @@ void RaceFeedback::update() {
           if (board->identity(k) == "HORSE") onPlaced(k, seconds);
     }
   if (!results_ && mv->OnDisplay) onResults();
+  // At the results the right button's approach takes over from the follow camera, which
+  // would otherwise put the camera back at its distance every step.
+  if (results_)
+    if (SceneObject* cam = finishCamera.get())
+      if (auto* zoom = cam->get<ZoomInOut>(); zoom && zoom->approaching())
+        if (auto* follow = cam->get<CameraFollow>(); follow && follow->enabled())
+          follow->setEnabled(false);
 
   if (confettiLeft_ > 0.0f) {
     confettiLeft_ -= dt;

@@ -10,7 +10,8 @@
 //                   names what would have helped: jump earlier, or steer around
 //   finish          a banner with the player's place ("1st!", "2nd", ...), confetti, a
 //                   fanfare, the player's own time beside the best time, and the camera
-//                   turns into a follow camera trailing the horse (the right button zooms)
+//                   turns into a follow camera trailing the horse; the right button then
+//                   brings it closer (the approach takes over from the follow)
 
 #include "engine/audio/audio_source.h"
 #include "engine/camera/camera.h"

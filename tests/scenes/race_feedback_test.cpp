@@ -144,6 +144,19 @@ TEST(RaceFeedback, TheFinishShowsPlaceTimeConfettiAndTheFollowCamera) {
   SceneObject* cam = race.e.findWithTag("MainCamera");
   EXPECT_FALSE(cam->get<ChaseCamera>()->enabled());
   EXPECT_TRUE(cam->get<CameraFollow>()->enabled());
+
+  // The right button brings the camera closer to the horse, and it stays there.
+  race.runUntil([] { return false; }, 3.0f);
+  const float before = distance(cam->position(), horse->object().position());
+  race.e.input.beginFrame();
+  race.e.input.pointerDown(-2, {100, 100}, false, true);
+  race.e.step(Dt);
+  race.e.input.beginFrame();
+  race.e.input.pointerUp(-2, {100, 100});
+  race.runUntil([] { return false; }, 2.0f);
+  const float after = distance(cam->position(), horse->object().position());
+  EXPECT_LT(after, before - 3.0f);
+  EXPECT_GE(after, 7.0f - 0.7f) << "stops at its minimum distance";
 }
 
 TEST(RaceEffects, EveryTrackHasDriftingSceneryAndDustBehindThePlayer) {
