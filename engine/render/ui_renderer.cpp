@@ -145,25 +145,43 @@ UiRenderer::~UiRenderer() {
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
+void UiRenderer::prepare(const std::string& fontPath) {
+  if (prepared_) return;
+  prepared_ = true;
+  // Sprites go into the band at the top of the atlas, each cell written by one job only.
+  // The name list is read here, on the calling thread, so the jobs only read it.
+  const size_t count = spriteNames().size();
+  const size_t perRow = static_cast<size_t>(UiAtlas::Size / UiAtlas::SpriteCell);
+  constexpr size_t Jobs = 2;
+  uint8_t* pixels = atlas_.pixels();
+  for (size_t job = 0; job < Jobs; ++job)
+    spriteJobs_.push_back(std::async(std::launch::async, [=] {
+      for (size_t i = job; i < count; i += Jobs) {
+        const size_t col = i % perRow, row = i / perRow;
+        uint8_t* dst = pixels + row * UiAtlas::SpriteCell * UiAtlas::Size +
+                       col * static_cast<size_t>(UiAtlas::SpriteCell);
+        rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst, UiAtlas::Size);
+      }
+    }));
+  // Fontconfig's first look-up reads the system's font lists: tens of milliseconds.
+  fontJob_ = std::async(std::launch::async, [this, fontPath] {
+    std::string message;
+    return font_.open(fontPath, message) ? std::string() : message;
+  });
+}
+
 bool UiRenderer::init(const char* header, const std::string& fontPath, std::string& error) {
+  prepare(fontPath);
   shader_ = std::make_unique<Shader>();
-  if (!shader_->build(header, UiVertex, UiFragment, "ui", error)) return false;
+  const bool built = shader_->build(header, UiVertex, UiFragment, "ui", error);
+  for (auto& job : spriteJobs_)
+    job.get();
+  spriteJobs_.clear();
+  atlas_.markDirty(0, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
+  if (const std::string message = fontJob_.get(); !message.empty()) Log::warning(message);
+  if (!built) return false;
   screenLoc_ = shader_->uniform("uScreen");
   atlasLoc_ = shader_->uniform("uAtlas");
-
-  // Sprites go into the band at the top of the atlas.
-  const auto names = spriteNames();
-  const int perRow = UiAtlas::Size / UiAtlas::SpriteCell;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const int col = static_cast<int>(i) % perRow, row = static_cast<int>(i) / perRow;
-    uint8_t* dst =
-        atlas_.pixels() + row * UiAtlas::SpriteCell * UiAtlas::Size + col * UiAtlas::SpriteCell;
-    rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst, UiAtlas::Size);
-  }
-  atlas_.markDirty(0, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
-
-  std::string message;
-  if (!font_.open(fontPath, message)) Log::warning(message);
 
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
