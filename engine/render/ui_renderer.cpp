@@ -153,7 +153,7 @@ void UiRenderer::prepare(const std::string& fontPath) {
   const size_t count = spriteNames().size();
   const size_t perRow = static_cast<size_t>(UiAtlas::Size / UiAtlas::SpriteCell);
   constexpr size_t Jobs = 2;
-  uint8_t* pixels = atlas_.pixels();
+  uint8_t* pixels = atlas_.stage(0, 0, UiAtlas::Size, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
   for (size_t job = 0; job < Jobs; ++job)
     spriteJobs_.push_back(std::async(std::launch::async, [=] {
       for (size_t i = job; i < count; i += Jobs) {
@@ -177,7 +177,6 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
   for (auto& job : spriteJobs_)
     job.get();
   spriteJobs_.clear();
-  atlas_.markDirty(0, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
   if (const std::string message = fontJob_.get(); !message.empty()) Log::warning(message);
   if (!built) return false;
   screenLoc_ = shader_->uniform("uScreen");
@@ -185,15 +184,13 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
 
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Size, UiAtlas::Size, 0, GL_RED, GL_UNSIGNED_BYTE,
-               atlas_.pixels());
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  int a = 0, b = 0;
-  atlas_.takeDirty(a, b);
+  uploadAtlas(); // the sprite band, and the glyph rows cleared
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -379,15 +376,27 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
   flush(width, height);
 }
 
+void UiRenderer::uploadAtlas() {
+  if (atlas_.patches().empty() && atlas_.clearFrom() >= UiAtlas::Size) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (atlas_.clearFrom() < UiAtlas::Size) {
+    // Zeros a strip at a time, so no image-sized buffer is ever held on the CPU.
+    constexpr int Strip = 64;
+    const std::vector<uint8_t> zeros(static_cast<size_t>(UiAtlas::Size) * Strip, 0);
+    for (int y = atlas_.clearFrom(); y < UiAtlas::Size; y += Strip)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, UiAtlas::Size, std::min(Strip, UiAtlas::Size - y),
+                      GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+  }
+  for (const UiAtlas::Patch& p : atlas_.patches())
+    glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RED, GL_UNSIGNED_BYTE,
+                    atlas_.staged(p));
+  atlas_.uploaded();
+}
+
 void UiRenderer::flush(int width, int height) {
   if (vertices_.empty()) return;
   glBindTexture(GL_TEXTURE_2D, texture_);
-  int y0 = 0, y1 = 0;
-  if (atlas_.takeDirty(y0, y1)) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, UiAtlas::Size, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
-                    atlas_.pixels() + static_cast<size_t>(y0) * UiAtlas::Size);
-  }
+  uploadAtlas();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

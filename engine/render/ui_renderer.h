@@ -67,6 +67,8 @@ private:
   void sprite(const UiDrawCommand& c);
   void text(const UiDrawCommand& c);
   void flush(int width, int height);
+  // Sends the atlas's staged blocks (and any rows to clear) to the bound texture.
+  void uploadAtlas();
 
   Font font_;
   UiAtlas atlas_;
