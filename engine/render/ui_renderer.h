@@ -7,6 +7,7 @@
 #include "engine/render/font.h"
 #include "engine/ui/ui_draw_list.h"
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,13 @@ public:
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  // Creates the GL objects and opens the font. GL failures return false with `error`; a
-  // missing font is not a failure: it is logged once and the UI draws without text.
+  // Starts the set-up that needs no GL context on worker threads: the sprites' distance
+  // fields and opening the font, so that they run while the window and context are made.
+  // Optional: init starts them itself when this was not called.
+  void prepare(const std::string& fontPath);
+  // Creates the GL objects and opens the font (waiting for prepare's work). GL failures
+  // return false with `error`; a missing font is not a failure: it is logged once and the
+  // UI draws without text.
   bool init(const char* shaderHeader, const std::string& fontPath, std::string& error);
   // Draws the list over the current framebuffer of width × height pixels.
   void draw(const UiDrawList& list, int width, int height);
@@ -61,9 +67,14 @@ private:
   void sprite(const UiDrawCommand& c);
   void text(const UiDrawCommand& c);
   void flush(int width, int height);
+  // Sends the atlas's staged blocks (and any rows to clear) to the bound texture.
+  void uploadAtlas();
 
   Font font_;
   UiAtlas atlas_;
+  bool prepared_ = false;
+  std::vector<std::future<void>> spriteJobs_; // rows of sprite cells, rasterised apart
+  std::future<std::string> fontJob_;          // "" when the font opened, else the reason
   std::unique_ptr<Shader> shader_;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
   int screenLoc_ = -1, atlasLoc_ = -1;
