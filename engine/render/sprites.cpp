@@ -192,15 +192,29 @@ float shapeDistance(int index, float x, float y) {
 void rasteriseSprite(int index, int size, float spread, uint8_t* out, int stride) {
   if (size <= 0 || !out) return;
   const float unitsPerPixel = 2.0f / static_cast<float>(size);
-  for (int row = 0; row < size; ++row) {
+  const auto texel = [&](int row, int col) {
     const float y = 1.0f - (static_cast<float>(row) + 0.5f) * unitsPerPixel;
-    for (int col = 0; col < size; ++col) {
-      const float x = -1.0f + (static_cast<float>(col) + 0.5f) * unitsPerPixel;
-      const float dPixels = spriteDistance(index, x, y) / unitsPerPixel;
-      const float v = std::clamp(0.5f - dPixels / (2.0f * spread), 0.0f, 1.0f);
-      out[row * stride + col] = static_cast<uint8_t>(v * 255.0f + 0.5f);
+    const float x = -1.0f + (static_cast<float>(col) + 0.5f) * unitsPerPixel;
+    const float dPixels = spriteDistance(index, x, y) / unitsPerPixel;
+    const float v = std::clamp(0.5f - dPixels / (2.0f * spread), 0.0f, 1.0f);
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+  };
+  // Most of a cell is far from the shape's edge. The distance changes by at most a pixel per
+  // pixel, so a block whose centre lies further than the spread plus its half diagonal (and
+  // a pixel of margin) is wholly outside or wholly inside: it is filled without measuring.
+  constexpr int Block = 8;
+  const float reach = spread + static_cast<float>(Block) * 0.7072f + 1.0f;
+  for (int by = 0; by < size; by += Block)
+    for (int bx = 0; bx < size; bx += Block) {
+      const int ey = std::min(size, by + Block), ex = std::min(size, bx + Block);
+      const float cy = 1.0f - static_cast<float>(by + ey) * 0.5f * unitsPerPixel;
+      const float cx = -1.0f + static_cast<float>(bx + ex) * 0.5f * unitsPerPixel;
+      const float d = spriteDistance(index, cx, cy) / unitsPerPixel;
+      const bool outside = d >= reach, inside = d <= -reach;
+      for (int row = by; row < ey; ++row)
+        for (int col = bx; col < ex; ++col)
+          out[row * stride + col] = outside ? uint8_t{0} : inside ? uint8_t{255} : texel(row, col);
     }
-  }
 }
 
 } // namespace gallop::render

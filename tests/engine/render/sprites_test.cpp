@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,30 @@ TEST(Sprites, EveryIconFillsItsCellAndLeavesTheEdgesClear) {
   EXPECT_EQ(spriteIndex("no-such-icon"), -1);
   EXPECT_GT(spriteDistance(-1, 0, 0), 0.0f);
   EXPECT_GT(spriteDistance(999, 0, 0), 0.0f);
+}
+
+// The rasteriser fills the blocks far from an edge without measuring them; every texel must
+// still be what measuring it gives, at the game's cell size and spread.
+TEST(Sprites, SkippedBlocksMatchTheMeasuredField) {
+  constexpr int Size = 128;
+  constexpr float Spread = 10.0f;
+  std::vector<uint8_t> cell(Size * Size);
+  for (size_t i = 0; i < spriteNames().size(); ++i) {
+    const int index = static_cast<int>(i);
+    rasteriseSprite(index, Size, Spread, cell.data(), Size);
+    int wrong = 0;
+    for (int row = 0; row < Size; ++row)
+      for (int col = 0; col < Size; ++col) {
+        const float unit = 2.0f / Size;
+        const float d = spriteDistance(index, -1.0f + (static_cast<float>(col) + 0.5f) * unit,
+                                       1.0f - (static_cast<float>(row) + 0.5f) * unit) /
+                        unit;
+        const float v = std::clamp(0.5f - d / (2.0f * Spread), 0.0f, 1.0f);
+        wrong +=
+            cell[static_cast<size_t>(row * Size + col)] != static_cast<uint8_t>(v * 255.0f + 0.5f);
+      }
+    EXPECT_EQ(wrong, 0) << spriteNames()[i];
+  }
 }
 
 TEST(Sprites, ArrowsPointTheirWay) {
