@@ -7,6 +7,7 @@
 #include "engine/render/font.h"
 #include "engine/ui/ui_draw_list.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
   bool hasFont() const { return font_.ready(); }
   // Quads drawn by the last draw.
   int quads() const { return static_cast<int>(vertices_.size() / 4); }
+  // Draw calls made by the last draw.
+  int draws() const { return draws_; }
 
 private:
   struct Vertex {
@@ -64,9 +67,20 @@ private:
 
   Font font_;
   UiAtlas atlas_;
-  std::unique_ptr<Shader> shader_;
+  // One program per kind of quad (see UiFragment).
+  static constexpr int VariantCount = 4;
+  struct Program {
+    std::unique_ptr<Shader> shader;
+    int screen = -1, atlas = -1;
+  };
+  std::array<Program, VariantCount> programs_;
+  // Consecutive quads of one kind, drawn with one program.
+  struct Run {
+    int variant, first, count;
+  };
+  std::vector<Run> runs_;
+  int draws_ = 0;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
-  int screenLoc_ = -1, atlasLoc_ = -1;
   size_t vboBytes_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<TextLine> lines_;
