@@ -42,7 +42,7 @@ void main() {
 }
 )";
 
-// Each kind of quad has its own program (UI_VARIANT: 0 shapes, 1 sprites, 2 glyphs, 3 any
+// Each kind of quad has its own program (UI_VARIANT: 0 shapes, 1 sprites and glyphs, 2 any
 // with a fill), so a pixel pays only for its own kind: a software rasteriser runs every
 // branch of a shader for every pixel.
 const char* UiFragment = R"(
@@ -68,9 +68,10 @@ void main() {
 #if UI_VARIANT == 0
   float a = shapeAlpha();
 #elif UI_VARIANT == 1
-  float a = spriteAlpha();
-#elif UI_VARIANT == 2
-  float a = texture(uAtlas, vUv).r;
+  // Sprites are distance fields, glyphs plain coverage.
+  float v = texture(uAtlas, vUv).r;
+  float w = max(fwidth(v), 1e-4);
+  float a = vParams.y < 1.5 ? clamp((v - 0.5) / w + 0.5, 0.0, 1.0) : v;
 #else
   float mode = vParams.y;
   float a;
@@ -240,7 +241,7 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0
   v.mode = mode;
   v.fill = fill;
   v.amount = amount;
-  const int variant = fill != 0.0f ? 3 : static_cast<int>(mode);
+  const int variant = fill != 0.0f ? 2 : mode > 0.5f ? 1 : 0;
   if (runs_.empty() || runs_.back().variant != variant)
     runs_.push_back({variant, static_cast<int>(vertices_.size() / 4), 0});
   ++runs_.back().count;

@@ -68,7 +68,7 @@ private:
   Font font_;
   UiAtlas atlas_;
   // One program per kind of quad (see UiFragment).
-  static constexpr int VariantCount = 4;
+  static constexpr int VariantCount = 3;
   struct Program {
     std::unique_ptr<Shader> shader;
     int screen = -1, atlas = -1;
