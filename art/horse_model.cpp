@@ -280,11 +280,12 @@ void buildRider(MeshBuilder& m, const Look& look) {
 
 void buildMarker(MeshBuilder& m) {
   plain(m, MarkerColor, 255);
-  const Vec3 top{0, 0.6f, 0}, bottom{0, -0.9f, 0};
+  // Small, since the racers are drawn large: it marks the player without hiding the track.
+  const Vec3 top{0, 0.36f, 0}, bottom{0, -0.54f, 0};
   Vec3 ring[4];
   for (int i = 0; i < 4; ++i) {
     float a = Tau * static_cast<float>(i) / 4.0f;
-    ring[i] = {std::cos(a) * 0.48f, 0.0f, std::sin(a) * 0.48f};
+    ring[i] = {std::cos(a) * 0.29f, 0.0f, std::sin(a) * 0.29f};
   }
   for (int i = 0; i < 4; ++i) {
     const Vec3& a = ring[i];

@@ -83,14 +83,16 @@ HorsePose gallopPose(float phase) {
     }
   }
   const float w = Tau * p;
-  pose.lift = 0.0f + 0.06f * std::cos(w - Tau * 0.88f);
-  pose.pitch = 0.06f * std::cos(w - Tau * 0.12f);
-  pose.neck = -0.12f + 0.1f * std::cos(w - Tau * 0.05f);
-  pose.head = 0.05f - 0.6f * 0.1f * std::cos(w - Tau * 0.05f);
+  // Bob, rock and neck pump are strong enough to read from behind, a stride to the next.
+  pose.lift = 0.0f + 0.09f * std::cos(w - Tau * 0.88f);
+  pose.pitch = 0.08f * std::cos(w - Tau * 0.12f);
+  pose.neck = -0.12f + 0.16f * std::cos(w - Tau * 0.05f);
+  pose.head = 0.05f - 0.6f * 0.16f * std::cos(w - Tau * 0.05f);
   pose.tail = 0.35f + 0.12f * std::sin(w);
   pose.tailSway = 0.1f * std::sin(w + 0.5f);
-  pose.riderLean = 0.3f;
-  pose.riderLift = 0.12f + 0.02f * std::cos(w - Tau * 0.4f);
+  // The jockey crouches forward over the withers, rising with each stride.
+  pose.riderLean = 0.45f + 0.05f * std::sin(w);
+  pose.riderLift = 0.14f + 0.03f * std::cos(w - Tau * 0.4f);
   return pose;
 }
 

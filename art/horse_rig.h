@@ -40,7 +40,7 @@ inline constexpr float HeadAngle = -40.0f * Pi / 180.0f; // rest elevation of th
 inline const Vec3 TailRoot{0.0f, 0.22f, -0.95f};
 inline constexpr float TailAngle = -35.0f * Pi / 180.0f; // rest elevation, pointing back
 inline const Vec3 Saddle{0.0f, 0.38f, 0.12f};
-inline constexpr float MarkerHeight = 4.4f; // model space, above the rider's cap
+inline constexpr float MarkerHeight = 3.8f; // model space, above the rider's cap
 
 inline bool isFront(int leg) { return leg < 2; }
 inline float upperLength(int leg) { return isFront(leg) ? FrontUpperLength : HindUpperLength; }

@@ -2,6 +2,7 @@
 
 #include "engine/ui/sprite_shapes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -24,6 +25,17 @@ float turn(float x) { return x * (Pi / Cell); }
 float wrapped(float x) {
   const float period = 2.0f * Cell;
   return x - period * std::floor((x + Cell) / period);
+}
+
+// Half the width a tiled shape fills. The sprite cell reaches a little further (its margin);
+// that fringe is left empty so the atlas's filtering at a cell's edge finds nothing to smear
+// into the neighbouring sprite or into this one from it, which showed as faint vertical
+// lines where cells meet. Neighbouring cells still overlap inside this width.
+constexpr float TileHalfWidth = 1.02f * Cell;
+
+// A tiled shape, cut off at TileHalfWidth on both sides.
+template <float (*Shape)(float, float)> float tile(float x, float y) {
+  return std::max(Shape(x, y), std::abs(x) - TileHalfWidth);
 }
 
 // A region below a wavy line: distance measured straight up or down, scaled down a little
@@ -117,11 +129,11 @@ constexpr std::array<BackgroundPicture, 3> Pictures{{
 void addBackgroundShapes() {
   for (const NamedSpriteShape& s : addedSpriteShapes())
     if (s.name == "bg_dunes") return;
-  addSpriteShape("bg_dunes", dunes);
-  addSpriteShape("bg_peaks", peaks);
-  addSpriteShape("bg_caps", caps);
-  addSpriteShape("bg_pines", pines);
-  addSpriteShape("bg_cacti", cacti);
+  addSpriteShape("bg_dunes", tile<dunes>);
+  addSpriteShape("bg_peaks", tile<peaks>);
+  addSpriteShape("bg_caps", tile<caps>);
+  addSpriteShape("bg_pines", tile<pines>);
+  addSpriteShape("bg_cacti", tile<cacti>);
 }
 
 std::span<const BackgroundPicture> menuBackgrounds() { return Pictures; }

@@ -14,7 +14,7 @@ namespace gallop::art::scenery {
 
 inline constexpr float Pi = std::numbers::pi_v<float>;
 inline constexpr float Tau = 2.0f * Pi;
-inline constexpr float ChunkSize = 160.0f; // metres per chunk side
+inline constexpr float ChunkSize = 80.0f; // metres per chunk side
 
 // Scenery is cut into square chunks by where each piece stands.
 class Chunks {

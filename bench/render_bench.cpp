@@ -122,6 +122,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     auto& model = h.add<ModelRenderer>();
     model.model = horseModel(i, i == 3);
     model.marked = i == 3;
+    model.drawScale = Vec3(3.4f); // as the track scenes draw them
+    model.scaleFromGround = true;
     if (i == 3) player = &h;
   }
   auto& dust = player->addChild("Dust").add<ParticleSystem>();
@@ -140,7 +142,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
   cam.setTag("MainCamera");
   cam.setPosition(player->position() + Vec3(0, 30, 30));
   cam.lookAt(player->position() + Vec3(0, 0.75f, 0));
-  cam.add<Camera>().fieldOfView = 50;
+  cam.rotateLocal({-25.0f, 0.0f, 0.0f}); // the chase camera's tilt up to the horizon
+  cam.add<Camera>().fieldOfView = 70;
   e.scenes.setActive(std::move(scene));
   e.step(1.0f / 60.0f);
   // A race screen's worth of UI on top: a rank panel, outlined labels, buttons.

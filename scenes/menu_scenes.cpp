@@ -166,13 +166,6 @@ std::function<void()> call(Handle<MainMenu> menu, void (MainMenu::*op)()) {
   };
 }
 
-// Sets the font size of a button's label.
-Button& labelSize(Button& b, float size) {
-  if (SceneObject* l = b.object().child("Label"))
-    if (Text* t = l->get<Text>()) t->fontSize = size;
-  return b;
-}
-
 // A back button in the bottom-left corner, where a thumb rests.
 void backButton(SceneObject& parent, const char* name, std::function<void()> onClick) {
   button(parent, name, at({0, 1}, {120, -76}, {200, 88}), "BACK", "arrow_left", pal::PanelLight,
@@ -185,7 +178,7 @@ Toggle& switchControl(SceneObject& parent, const char* name, const Box& box,
   SceneObject& row = parent.addChild(std::string(name) + "Row");
   row.add<RectTransform>().set(box.anchorMin, box.anchorMax, box.pivot, box.position, box.size);
   image(row, "Icon", at({0, 0.5f}, {36, 0}, {52, 52}), icon, pal::White).raycastTarget = false;
-  label(row, "Caption", at({0, 0.5f}, {80, 0}, {130, 60}, {0, 0.5f}), caption, 30, pal::White,
+  label(row, "Caption", at({0, 0.5f}, {80, 0}, {140, 60}, {0, 0.5f}), caption, 28, pal::White,
         Text::Align::Left, true);
   SceneObject& o = row.addChild(name);
   o.add<RectTransform>().set({1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, {170, 74});
@@ -512,12 +505,12 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   label(audio, "Title", at({0.5f, 0}, {0, 50}, {400, 50}), "OPTIONS", 32, pal::Accent,
         Text::Align::Center, true);
   Toggle& music =
-      switchControl(audio, "ToggleMusic", at({0.5f, 0}, {0, 120}, {370, 80}), "MUSIC", "music");
+      switchControl(audio, "ToggleMusic", at({0.5f, 0}, {0, 120}, {390, 80}), "MUSIC", "music");
   Toggle& sound =
-      switchControl(audio, "ToggleSound", at({0.5f, 0}, {0, 205}, {370, 80}), "SOUND", "sound");
+      switchControl(audio, "ToggleSound", at({0.5f, 0}, {0, 205}, {390, 80}), "SOUND", "sound");
   // "3, 2, 1, GO!" before each race and after each resume; stored at once.
   Toggle& countdown =
-      switchControl(audio, "ToggleCountdown", at({0.5f, 0}, {0, 290}, {370, 80}), "COUNT", "play");
+      switchControl(audio, "ToggleCountdown", at({0.5f, 0}, {0, 290}, {390, 80}), "COUNT", "play");
   countdown.setIsOnWithoutNotify(
       engine().prefs().getInt(game::keys::Countdown, game::keys::CountdownDefault) == 1);
   countdown.onValueChanged.push_back([](bool on) {

@@ -59,19 +59,19 @@ void addDust(SceneObject& horse, const TrackSpec& t) {
   hooves.add<game::HitGround>();
 
   SceneObject& dust = horse.addChild("Dust");
-  dust.setLocalPosition({0.0f, 0.25f, -1.1f}); // behind the hind legs
+  dust.setLocalPosition({0.0f, 0.3f, -1.6f}); // behind the hind legs
   // Thrown back and up, away from the way the horse runs.
   dust.setLocalRotation(glm::angleAxis(glm::radians(180.0f), WorldUp) *
                         glm::angleAxis(glm::radians(-25.0f), Vec3(1, 0, 0)));
   auto& ps = dust.add<ParticleSystem>();
   ps.emissionRate = 0.0f;
-  ps.startSpeed = 2.2f;
-  ps.startLifetime = 0.8f;
-  ps.startSize = 0.75f;
+  ps.startSpeed = 3.0f;
+  ps.startLifetime = 0.9f;
+  ps.startSize = 1.5f;
   ps.startColor = dustColor(t.theme);
-  ps.emitBox = {0.45f, 0.05f, 0.35f};
+  ps.emitBox = {0.9f, 0.1f, 0.6f};
   ps.gravity = 1.5f;
-  ps.maxParticles = 120;
+  ps.maxParticles = 160;
   dust.add<game::Particles>().playerCar.reset(&horse);
 }
 

@@ -35,9 +35,9 @@ namespace pal = palette;
 
 // A centred dialog card on a full-screen shade that blocks the race view behind it.
 SceneObject& dialog(SceneObject& canvas, const char* panelName, Vec2 size, Vec4 shade,
-                    SceneObject*& card) {
+                    SceneObject*& card, Vec2 offset = {0, 0}) {
   SceneObject& p = panel(canvas, panelName, fill(), shade, 0.0f);
-  card = &panel(p, "Card", at({0.5f, 0.5f}, {0, 0}, size), pal::PanelSolid, 28.0f);
+  card = &panel(p, "Card", at({0.5f, 0.5f}, offset, size), pal::PanelSolid, 28.0f);
   return p;
 }
 
@@ -189,11 +189,12 @@ SceneObject& buildFailPanel(RaceUi& ui) {
 // PanelSuccess: the results board, opaque, with the player's place and time.
 SceneObject& buildResultsPanel(RaceUi& ui) {
   SceneObject* card = nullptr;
-  SceneObject& success = dialog(ui.canvas, "PanelSuccess", {800, 660}, pal::Shade, card);
-  image(*card, "Trophy", at({0.5f, 0}, {-250, 56}, {64, 64}), "trophy", pal::Accent);
-  label(*card, "Title", at({0.5f, 0}, {30, 56}, {520, 70}), "RACE RESULTS", 50, pal::Accent,
+  SceneObject& success = dialog(ui.canvas, "PanelSuccess", {800, 600}, pal::Shade, card, {0, 40});
+  // (Lowered so that the finish banner at the top of the screen sits above the card.)
+  image(*card, "Trophy", at({0.5f, 0}, {-250, 50}, {64, 64}), "trophy", pal::Accent);
+  label(*card, "Title", at({0.5f, 0}, {30, 50}, {520, 70}), "RACE RESULTS", 50, pal::Accent,
         Text::Align::Center, true);
-  Text& headline = label(*card, "TextHeadline", at({0.5f, 0}, {0, 118}, {700, 50}), "", 38,
+  Text& headline = label(*card, "TextHeadline", at({0.5f, 0}, {0, 106}, {700, 50}), "", 38,
                          pal::White, Text::Align::Center, true);
   auto& results = ui.scene.create("Stats").add<game::Stats>();
   auto& marks = results.object().add<game::ResultsHeadline>();
@@ -203,7 +204,7 @@ SceneObject& buildResultsPanel(RaceUi& ui) {
                                          &results.TextPosition3, &results.TextPosition4,
                                          &results.TextPosition5, &results.TextPosition6};
   for (int k = 1; k <= 6; ++k) {
-    const float y = 136.0f + 54.0f * static_cast<float>(k);
+    const float y = 120.0f + 50.0f * static_cast<float>(k);
     SceneObject& row = panel(*card, "Row" + std::to_string(k), at({0.5f, 0}, {-120, y}, {480, 46}),
                              {1, 1, 1, 0.07f}, 12.0f);
     label(row, "Place", at({0, 0.5f}, {36, 0}, {60, 44}), std::to_string(k) + ".", 30, pal::Accent,
@@ -216,17 +217,17 @@ SceneObject& buildResultsPanel(RaceUi& ui) {
     marks.backs.emplace_back(row.get<Image>());
   }
   SceneObject& stats =
-      panel(*card, "StatsBox", at({1, 0}, {-140, 346}, {220, 330}), pal::PanelLight, 16.0f);
-  results.TextDistance.reset(&label(stats, "TextDistance", at({0.5f, 0}, {0, 62}, {210, 90}), "",
+      panel(*card, "StatsBox", at({1, 0}, {-140, 306}, {220, 290}), pal::PanelLight, 16.0f);
+  results.TextDistance.reset(&label(stats, "TextDistance", at({0.5f, 0}, {0, 55}, {210, 90}), "",
                                     26, pal::White, Text::Align::Center, true));
-  results.TextBestTime.reset(&label(stats, "TextBestTime", at({0.5f, 0}, {0, 164}, {210, 90}), "",
+  results.TextBestTime.reset(&label(stats, "TextBestTime", at({0.5f, 0}, {0, 145}, {210, 90}), "",
                                     26, pal::White, Text::Align::Center, true));
   // The player's own time, beside the winning time (written by the race feedback).
-  label(stats, "TextYourTime", at({0.5f, 0}, {0, 266}, {210, 90}), "", 26, pal::Accent,
+  label(stats, "TextYourTime", at({0.5f, 0}, {0, 235}, {210, 90}), "", 26, pal::Accent,
         Text::Align::Center, true);
-  button(*card, "Button_Home", at({0.5f, 1}, {-170, -56}, {300, 84}), "MENU", "home",
+  button(*card, "Button_Home", at({0.5f, 1}, {-170, -50}, {300, 80}), "MENU", "home",
          pal::PanelLight, call(&GameManager::Button_Home));
-  button(*card, "Button_Restart", at({0.5f, 1}, {170, -56}, {300, 84}), "RACE AGAIN", "restart",
+  button(*card, "Button_Restart", at({0.5f, 1}, {170, -50}, {300, 80}), "RACE AGAIN", "restart",
          pal::Go, call(&GameManager::Button_Restart));
   return success;
 }

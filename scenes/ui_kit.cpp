@@ -30,6 +30,10 @@ Box fill(float inset) {
 
 namespace {
 
+// Bold capitals in the UI font advance about 0.76 em on average (measured on "MORE GAMES" and
+// "RESTORE DEFAULT"); the estimate errs wide so a label that fits by it fits on screen.
+constexpr float BoldCapsEm = 0.76f;
+
 SceneObject& node(SceneObject& parent, std::string name, const Box& box) {
   SceneObject& o = parent.addChild(std::move(name));
   o.add<RectTransform>().set(box.anchorMin, box.anchorMax, box.pivot, box.position, box.size);
@@ -37,6 +41,22 @@ SceneObject& node(SceneObject& parent, std::string name, const Box& box) {
 }
 
 } // namespace
+
+float fittingLabelSize(float width, const std::string& text) {
+  // Count code points, not bytes, so a name with accents is not shrunk twice over.
+  size_t glyphs = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++glyphs;
+  return width / (BoldCapsEm * static_cast<float>(std::max<size_t>(glyphs, 1)));
+}
+
+Button& labelSize(Button& b, float size) {
+  SceneObject* l = b.object().child("Label");
+  Text* t = l ? l->get<Text>() : nullptr;
+  RectTransform* r = l ? l->get<RectTransform>() : nullptr;
+  if (t && r) t->fontSize = std::min(size, fittingLabelSize(r->sizeDelta.x, t->text));
+  return b;
+}
 
 SceneObject& makeCanvas(Scene& scene, std::string name, int sortOrder) {
   SceneObject& c = scene.create(std::move(name));
@@ -64,26 +84,35 @@ Button& button(SceneObject& parent, std::string name, const Box& box, const std:
   auto& b = o.add<Button>();
   if (onClick) b.onClick.push_back(std::move(onClick));
   const bool hasLabel = !text.empty();
+  // A wide button puts its icon on the left and its label in the room to the right of it; a
+  // square one stacks the label under the icon.
+  const bool wide = box.size.x > box.size.y * 1.6f;
+  const bool iconBeside = !sprite.empty() && wide && hasLabel;
+  float iconSize = std::min(box.size.x, box.size.y) * (hasLabel ? 0.5f : 0.62f);
   if (!sprite.empty()) {
-    float iconSize = std::min(box.size.x, box.size.y) * (hasLabel ? 0.5f : 0.62f);
-    Vec2 offset =
-        hasLabel ? (box.size.x > box.size.y * 1.6f ? Vec2(-box.size.x * 0.5f + iconSize * 0.9f, 0)
-                                                   : Vec2(0, -box.size.y * 0.14f))
-                 : Vec2(0);
+    Vec2 offset = !hasLabel ? Vec2(0)
+                  : wide    ? Vec2(-box.size.x * 0.5f + iconSize * 0.9f, 0)
+                            : Vec2(0, -box.size.y * 0.14f);
     Image& icon =
         image(o, "Icon", at({0.5f, 0.5f}, offset, {iconSize, iconSize}), sprite, palette::White);
     icon.raycastTarget = false;
   }
   if (hasLabel) {
-    bool wide = box.size.x > box.size.y * 1.6f;
-    Vec2 offset = sprite.empty() || wide ? Vec2(sprite.empty() ? 0.0f : box.size.y * 0.3f, 0)
-                                         : Vec2(0, box.size.y * 0.28f);
-    float size = sprite.empty() || wide ? std::min(box.size.y * 0.42f, 34.0f) : box.size.y * 0.16f;
-    // Shrink a long label until it fits beside the icon (bold capitals run about 0.66 em).
-    const float room = box.size.x - 24.0f - (sprite.empty() || !wide ? 0.0f : box.size.y * 0.6f);
-    size = std::min(size, room / (0.66f * static_cast<float>(std::max<size_t>(text.size(), 1))));
-    label(o, "Label", at({0.5f, 0.5f}, offset, {box.size.x - 16.0f, box.size.y * 0.5f}), text, size,
-          palette::White, Text::Align::Center, true);
+    const bool stacked = !sprite.empty() && !wide;
+    // The label's room: the whole face, or what lies between the icon's right edge and the
+    // button's right edge, less a margin on both sides.
+    const float roomLeft =
+        iconBeside ? -box.size.x * 0.5f + iconSize * 1.4f + 8.0f : -box.size.x * 0.5f + 12.0f;
+    const float roomRight = box.size.x * 0.5f - 12.0f;
+    const float room = roomRight - roomLeft;
+    Vec2 offset = stacked ? Vec2(0, box.size.y * 0.28f) : Vec2((roomLeft + roomRight) * 0.5f, 0);
+    float size = stacked ? box.size.y * 0.16f : std::min(box.size.y * 0.42f, 34.0f);
+    size = std::min(size, fittingLabelSize(room, text));
+    Text& t = label(o, "Label", at({0.5f, 0.5f}, offset, {room, box.size.y * 0.5f}), text, size,
+                    palette::White, Text::Align::Center, true);
+    // One line always: a label that the estimate misjudges spills a little rather than
+    // breaking in two.
+    t.wrap = false;
   }
   return b;
 }

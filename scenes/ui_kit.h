@@ -52,6 +52,10 @@ SceneObject& panel(SceneObject& parent, std::string name, const Box& box, Vec4 c
 // A button with a rounded background, an optional sprite and an optional label.
 Button& button(SceneObject& parent, std::string name, const Box& box, const std::string& label,
                const std::string& sprite, Vec4 color, std::function<void()> onClick);
+// Sets a button's label to `size`, or smaller where the label would not fit its room.
+Button& labelSize(Button& b, float size);
+// The largest bold font size (reference pixels) at which `text` fits in `width` pixels.
+float fittingLabelSize(float width, const std::string& text);
 // A text label.
 Text& label(SceneObject& parent, std::string name, const Box& box, const std::string& text,
             float size, Vec4 color = palette::White, Text::Align align = Text::Align::Center,

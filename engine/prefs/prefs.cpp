@@ -579,7 +579,7 @@ bool Prefs::moveStore(const fs::path& from, const fs::path& to) {
     std::vector<fs::path> moved;
     for (const char* suffix : {".bak", ""}) {
       const fs::path src = withSuffix(from, suffix);
-      FileRead read = readWholeFile(src, MaxFileBytes * 16);
+      FileRead read = readWholeFile(src, MaxFileBytes);
       if (read.status == FileRead::Status::Missing) continue;
       if (read.status != FileRead::Status::Ok) {
         if (*suffix) continue; // a backup that is not a plain file stays where it is

@@ -93,7 +93,7 @@ public:
   static constexpr int FormatVersion = 1;
   // Largest file the store reads: a store is a few hundred bytes; anything far larger is not
   // ours (or would stall every read of it).
-  static constexpr std::size_t MaxFileBytes = 1024 * 1024;
+  static constexpr std::size_t MaxFileBytes = 16 * 1024 * 1024;
 
   // What parsing a store's bytes found.
   struct Parsed {

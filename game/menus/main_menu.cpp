@@ -93,6 +93,13 @@ void MainMenu::Button_Save() {
     prefs().setString(key, SavedForUnset);
     save();
   }
+  // The settings screen's field for the player's horse shows the name just saved; left
+  // showing the old one, its SAVE & BACK would write that back over the new name.
+  if (!PlayersName.empty())
+    if (InputField* field = PlayersName[0].get()) {
+      field->text = std::string(prefs().getString(key, UnsetName));
+      if (Text* mirror = field->textComponent.get()) mirror->text = field->text;
+    }
   PanelShow("PanelSelection");
 }
 

@@ -114,6 +114,10 @@ TEST(MainMenuTest, SavingTheName) {
     f.menu->Button_Save();
     EXPECT_EQ(f.prefs().getString(keys::playerName(0), "?"), c.stored);
     EXPECT_FALSE(f.prefs().dirty()); // saved
+    // The settings screen then shows the saved name, and its SAVE & BACK keeps it.
+    EXPECT_EQ(f.names[0]->text, c.stored);
+    f.menu->Button_SettingBack();
+    EXPECT_EQ(f.prefs().getString(keys::playerName(0), "?"), c.stored);
     f.menu->Button_SelectionBack();
     f.menu->Button_Play();
     EXPECT_EQ(f.visible(), c.nextPlay);
