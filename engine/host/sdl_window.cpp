@@ -52,6 +52,9 @@ bool SdlWindow::open(const SdlWindowOptions& o) {
   }
   controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
+  // The renderer's CPU-side set-up runs on workers while the context is made.
+  renderer_ = std::make_unique<Renderer>();
+  renderer_->prepare(o.fontPath);
   context_ = std::make_unique<GlContext>();
   GlContextOptions co;
   co.width = o.width;
@@ -64,7 +67,6 @@ bool SdlWindow::open(const SdlWindowOptions& o) {
     close();
     return false;
   }
-  renderer_ = std::make_unique<Renderer>();
   if (!renderer_->init(context_->gles(), o.fontPath, error)) {
     Log::error("cannot start the renderer: " + error);
     close();

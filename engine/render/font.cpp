@@ -15,11 +15,7 @@ namespace gallop::render {
 
 // --- atlas ----------------------------------------------------------------------------
 
-UiAtlas::UiAtlas() : pixels_(static_cast<size_t>(Size) * Size, 0) {
-  clearGlyphs();
-  dirtyMin_ = 0;
-  dirtyMax_ = Size;
-}
+UiAtlas::UiAtlas() { clearGlyphs(); }
 
 bool UiAtlas::allocate(int w, int h, int& x, int& y) {
   constexpr int Pad = 1;
@@ -39,25 +35,29 @@ bool UiAtlas::allocate(int w, int h, int& x, int& y) {
 
 void UiAtlas::clearGlyphs() {
   const int top = SpriteCell * SpriteRows;
-  std::fill(pixels_.begin() + static_cast<long>(top) * Size, pixels_.end(), uint8_t{0});
+  // Glyph blocks not yet uploaded belong to the areas being forgotten.
+  std::erase_if(patches_, [top](const Patch& p) { return p.y >= top; });
   shelfX_ = 0;
   shelfY_ = top;
   shelfH_ = 0;
-  markDirty(top, Size);
+  clearFrom_ = top;
 }
 
-void UiAtlas::markDirty(int y0, int y1) {
-  dirtyMin_ = std::min(dirtyMin_, std::max(0, y0));
-  dirtyMax_ = std::max(dirtyMax_, std::min(Size, y1));
+uint8_t* UiAtlas::stage(int x, int y, int w, int h) {
+  const size_t offset = staged_.size();
+  staged_.resize(offset + static_cast<size_t>(w) * static_cast<size_t>(h), uint8_t{0});
+  patches_.push_back({x, y, w, h, offset});
+  return staged_.data() + offset;
 }
 
-bool UiAtlas::takeDirty(int& minRow, int& maxRow) {
-  if (dirtyMin_ >= dirtyMax_) return false;
-  minRow = dirtyMin_;
-  maxRow = dirtyMax_;
-  dirtyMin_ = Size;
-  dirtyMax_ = 0;
-  return true;
+void UiAtlas::uploaded() {
+  patches_.clear();
+  clearFrom_ = Size;
+  constexpr size_t KeptBytes = 64 * 1024; // enough for a frame of new glyphs
+  if (staged_.capacity() > KeptBytes)
+    std::vector<uint8_t>().swap(staged_);
+  else
+    staged_.clear();
 }
 
 // --- font -----------------------------------------------------------------------------
@@ -214,10 +214,12 @@ const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas, i
           const int w = x1 - x0 + 1, h = y1 - y0 + 1;
           int ax = 0, ay = 0;
           if (atlas.allocate(w, h, ax, ay)) {
+            // The block takes in the padding right and below, so that an area reused after
+            // the atlas recycles has no earlier ink at the glyph's edges.
+            uint8_t* dst = atlas.stage(ax, ay, w + 1, h + 1);
             for (int y = 0; y < h; ++y)
               for (int x = 0; x < w; ++x)
-                atlas.pixels()[(ay + y) * UiAtlas::Size + ax + x] = alpha(x0 + x, y0 + y);
-            atlas.markDirty(ay, ay + h);
+                dst[y * (w + 1) + x] = alpha(x0 + x, y0 + y);
             g.x = ax;
             g.y = ay;
             g.w = w;

@@ -3,8 +3,9 @@
 // UI atlas at the exact pixel size asked for. The regular and bold faces of DejaVu Sans
 // are found at run time (override path, then $GALLOP_FONT, then fontconfig).
 //
-// UiAtlas: the single-channel texture image that holds the procedural sprites (a fixed
-// band at the top) and the glyphs (packed in shelves below), with the rows that changed.
+// UiAtlas: the layout of the single-channel texture that holds the procedural sprites (a
+// fixed band at the top) and the glyphs (packed in shelves below), with the blocks of
+// texels still to upload.
 
 #include <cstdint>
 #include <string>
@@ -21,24 +22,37 @@ public:
   static constexpr int SpriteCell = 128; // each sprite's square, texels
   static constexpr int SpriteRows = 2;   // sprite band height in cells
 
-  // An empty atlas; all of it is marked for upload.
+  // A block of texels waiting for upload: its place in the image and its bytes in staged().
+  struct Patch {
+    int x = 0, y = 0, w = 0, h = 0;
+    size_t offset = 0;
+  };
+
+  // An empty atlas; its glyph rows wait to be cleared on the GPU.
   UiAtlas();
-  // Texel row-major image, Size × Size.
-  uint8_t* pixels() { return pixels_.data(); }
-  const uint8_t* pixels() const { return pixels_.data(); }
   // Reserves a w × h area in the glyph shelves; false when the atlas is full.
   bool allocate(int w, int h, int& x, int& y);
-  // Forgets every glyph area (sprites stay).
+  // Forgets every glyph area (sprites stay); the glyph rows are cleared at the next upload.
   void clearGlyphs();
-  // Rows changed since the last takeDirty, as [minRow, maxRow); false when none.
-  bool takeDirty(int& minRow, int& maxRow);
-  // Marks rows [y0, y1) as changed.
-  void markDirty(int y0, int y1);
+  // A zeroed w × h block (row-major) for the caller to fill now, uploaded to (x, y) with
+  // the next upload. Valid until the next stage call. The image itself lives only on the
+  // GPU: the CPU holds nothing but these blocks until they are uploaded.
+  uint8_t* stage(int x, int y, int w, int h);
+  // The blocks staged since the last upload, in order.
+  const std::vector<Patch>& patches() const { return patches_; }
+  // The bytes of a staged block.
+  const uint8_t* staged(const Patch& p) const { return staged_.data() + p.offset; }
+  // The first row to clear before the blocks go up (rows clearFrom..Size); Size when none.
+  int clearFrom() const { return clearFrom_; }
+  // Called once the blocks are on the GPU: forgets them (a large buffer, such as the
+  // sprite band's, is given back).
+  void uploaded();
 
 private:
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t> staged_;
+  std::vector<Patch> patches_;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
-  int dirtyMin_ = Size, dirtyMax_ = 0;
+  int clearFrom_ = Size;
 };
 
 class Font {

@@ -158,6 +158,8 @@ bool Renderer::init(bool gles, const std::string& fontPath, std::string& error) 
   return impl_->init(gles, fontPath, error);
 }
 
+void Renderer::prepare(const std::string& fontPath) { impl_->ui.prepare(fontPath); }
+
 void Renderer::renderScene(World& engine, int width, int height) {
   if (!impl_->ready || width <= 0 || height <= 0) return;
   impl_->counters = {};

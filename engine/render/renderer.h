@@ -36,6 +36,9 @@ public:
   // `fontPath` overrides the UI font ("" finds DejaVu Sans). Returns false with a reason
   // when the GL side cannot be set up; a missing font only turns text off (logged once).
   bool init(bool gles, const std::string& fontPath, std::string& error);
+  // Starts the set-up that needs no GL context (UI sprites, the font) on worker threads, so
+  // that it runs while the window and context are made; init waits for it. Optional.
+  void prepare(const std::string& fontPath);
   // Draws the whole frame into the bound framebuffer of width × height pixels.
   void render(World& engine, int width, int height);
   // Draws the 3D scene only (no UI).

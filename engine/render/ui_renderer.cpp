@@ -160,42 +160,58 @@ UiRenderer::~UiRenderer() {
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
+void UiRenderer::prepare(const std::string& fontPath) {
+  if (prepared_) return;
+  prepared_ = true;
+  // Sprites go into the band at the top of the atlas, each cell written by one job only.
+  // The name list is read here, on the calling thread, so the jobs only read it.
+  const size_t count = spriteNames().size();
+  const size_t perRow = static_cast<size_t>(UiAtlas::Size / UiAtlas::SpriteCell);
+  constexpr size_t Jobs = 2;
+  uint8_t* pixels = atlas_.stage(0, 0, UiAtlas::Size, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
+  for (size_t job = 0; job < Jobs; ++job)
+    spriteJobs_.push_back(std::async(std::launch::async, [=] {
+      for (size_t i = job; i < count; i += Jobs) {
+        const size_t col = i % perRow, row = i / perRow;
+        uint8_t* dst = pixels + row * UiAtlas::SpriteCell * UiAtlas::Size +
+                       col * static_cast<size_t>(UiAtlas::SpriteCell);
+        rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst, UiAtlas::Size);
+      }
+    }));
+  // Fontconfig's first look-up reads the system's font lists: tens of milliseconds.
+  fontJob_ = std::async(std::launch::async, [this, fontPath] {
+    std::string message;
+    return font_.open(fontPath, message) ? std::string() : message;
+  });
+}
+
 bool UiRenderer::init(const char* header, const std::string& fontPath, std::string& error) {
-  for (int v = 0; v < VariantCount; ++v) {
+  prepare(fontPath);
+  bool built = true;
+  for (int v = 0; v < VariantCount && built; ++v) {
     const std::string variantHeader =
         std::string(header) + "#define UI_VARIANT " + std::to_string(v) + "\n";
     Program& p = programs_[static_cast<size_t>(v)];
     p.shader = std::make_unique<Shader>();
-    if (!p.shader->build(variantHeader.c_str(), UiVertex, UiFragment, "ui", error)) return false;
+    built = p.shader->build(variantHeader.c_str(), UiVertex, UiFragment, "ui", error);
     p.screen = p.shader->uniform("uScreen");
     p.atlas = p.shader->uniform("uAtlas");
   }
-
-  // Sprites go into the band at the top of the atlas.
-  const auto names = spriteNames();
-  const int perRow = UiAtlas::Size / UiAtlas::SpriteCell;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const int col = static_cast<int>(i) % perRow, row = static_cast<int>(i) / perRow;
-    uint8_t* dst =
-        atlas_.pixels() + row * UiAtlas::SpriteCell * UiAtlas::Size + col * UiAtlas::SpriteCell;
-    rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst, UiAtlas::Size);
-  }
-  atlas_.markDirty(0, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
-
-  std::string message;
-  if (!font_.open(fontPath, message)) Log::warning(message);
+  for (auto& job : spriteJobs_)
+    job.get();
+  spriteJobs_.clear();
+  if (const std::string message = fontJob_.get(); !message.empty()) Log::warning(message);
+  if (!built) return false;
 
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Size, UiAtlas::Size, 0, GL_RED, GL_UNSIGNED_BYTE,
-               atlas_.pixels());
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  int a = 0, b = 0;
-  atlas_.takeDirty(a, b);
+  uploadAtlas(); // the sprite band, and the glyph rows cleared
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -388,15 +404,27 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
   flush(width, height);
 }
 
+void UiRenderer::uploadAtlas() {
+  if (atlas_.patches().empty() && atlas_.clearFrom() >= UiAtlas::Size) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (atlas_.clearFrom() < UiAtlas::Size) {
+    // Zeros a strip at a time, so no image-sized buffer is ever held on the CPU.
+    constexpr int Strip = 64;
+    const std::vector<uint8_t> zeros(static_cast<size_t>(UiAtlas::Size) * Strip, 0);
+    for (int y = atlas_.clearFrom(); y < UiAtlas::Size; y += Strip)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, UiAtlas::Size, std::min(Strip, UiAtlas::Size - y),
+                      GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+  }
+  for (const UiAtlas::Patch& p : atlas_.patches())
+    glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RED, GL_UNSIGNED_BYTE,
+                    atlas_.staged(p));
+  atlas_.uploaded();
+}
+
 void UiRenderer::flush(int width, int height) {
   if (vertices_.empty()) return;
   glBindTexture(GL_TEXTURE_2D, texture_);
-  int y0 = 0, y1 = 0;
-  if (atlas_.takeDirty(y0, y1)) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, UiAtlas::Size, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
-                    atlas_.pixels() + static_cast<size_t>(y0) * UiAtlas::Size);
-  }
+  uploadAtlas();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_draw_list.h"
 
 #include <array>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,13 @@ public:
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  // Creates the GL objects and opens the font. GL failures return false with `error`; a
-  // missing font is not a failure: it is logged once and the UI draws without text.
+  // Starts the set-up that needs no GL context on worker threads: the sprites' distance
+  // fields and opening the font, so that they run while the window and context are made.
+  // Optional: init starts them itself when this was not called.
+  void prepare(const std::string& fontPath);
+  // Creates the GL objects and opens the font (waiting for prepare's work). GL failures
+  // return false with `error`; a missing font is not a failure: it is logged once and the
+  // UI draws without text.
   bool init(const char* shaderHeader, const std::string& fontPath, std::string& error);
   // Draws the list over the current framebuffer of width × height pixels.
   void draw(const UiDrawList& list, int width, int height);
@@ -64,9 +70,14 @@ private:
   void sprite(const UiDrawCommand& c);
   void text(const UiDrawCommand& c);
   void flush(int width, int height);
+  // Sends the atlas's staged blocks (and any rows to clear) to the bound texture.
+  void uploadAtlas();
 
   Font font_;
   UiAtlas atlas_;
+  bool prepared_ = false;
+  std::vector<std::future<void>> spriteJobs_; // rows of sprite cells, rasterised apart
+  std::future<std::string> fontJob_;          // "" when the font opened, else the reason
   // One program per kind of quad (see UiFragment).
   static constexpr int VariantCount = 3;
   struct Program {

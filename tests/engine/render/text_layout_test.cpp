@@ -73,5 +73,33 @@ TEST_F(TextLayout, BreaksAtNewlinesAndBetweenWords) {
   EXPECT_EQ(lines("a\n", 100), (V{"a", ""}));
 }
 
+// The atlas image lives only on the GPU: a new glyph is staged as one block (its ink and a
+// zeroed pad), and a recycle drops the glyph blocks still waiting but keeps the sprite band.
+TEST_F(TextLayout, AtlasStagesGlyphBlocksUntilUploaded) {
+  const int band = UiAtlas::SpriteCell * UiAtlas::SpriteRows;
+  EXPECT_EQ(atlas.clearFrom(), band);
+  atlas.stage(0, 0, UiAtlas::Size, band);
+  const Font::Glyph* g = font.glyph('A', 40, false, atlas);
+  ASSERT_TRUE(g);
+  ASSERT_EQ(atlas.patches().size(), 2u);
+  const UiAtlas::Patch& p = atlas.patches()[1];
+  EXPECT_EQ(std::vector<int>({p.x, p.y, p.w, p.h}),
+            std::vector<int>({g->x, g->y, g->w + 1, g->h + 1}));
+  const uint8_t* texels = atlas.staged(p);
+  int ink = 0, pad = 0;
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x)
+      (x == g->w || y == g->h ? pad : ink) += texels[y * p.w + x] > 0;
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(pad, 0);
+
+  atlas.clearGlyphs();
+  ASSERT_EQ(atlas.patches().size(), 1u);
+  EXPECT_EQ(atlas.patches()[0].y, 0);
+  atlas.uploaded();
+  EXPECT_TRUE(atlas.patches().empty());
+  EXPECT_EQ(atlas.clearFrom(), UiAtlas::Size);
+}
+
 } // namespace
 } // namespace gallop::render
