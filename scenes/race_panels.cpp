@@ -101,6 +101,7 @@ void buildRankBoard(RaceUi& ui, SceneObject& game) {
   if (auto* img = ranks.get<Image>()) img->raycastTarget = false;
   auto& board = ui.scene.create("RankManager").add<game::RankManager>();
   auto& marker = board.object().add<game::RankRowMarker>();
+  marker.fit = {26.0f, 220.0f};
   for (int k = 1; k <= 6; ++k) {
     const float y = 12.0f + 40.0f * static_cast<float>(k - 1);
     Image& back = image(ranks, "RowBack" + std::to_string(k), at({0, 0}, {8, y}, {234, 38}, {0, 0}),
@@ -198,6 +199,7 @@ SceneObject& buildResultsPanel(RaceUi& ui) {
                          pal::White, Text::Align::Center, true);
   auto& results = ui.scene.create("Stats").add<game::Stats>();
   auto& marks = results.object().add<game::ResultsHeadline>();
+  marks.fit = {28.0f, 380.0f};
   marks.stats.reset(&results);
   marks.headline.reset(&headline);
   std::array<Handle<Text>*, 6> places = {&results.TextPosition1, &results.TextPosition2,

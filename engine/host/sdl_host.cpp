@@ -79,6 +79,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   }
   const int code = capture.finish() ? 0 : 1;
 
+  takeAudioDevice(engine, true); // the device closes with the engine, as one opened in time
   engine.shutdown();
   events.end();
   // The GL objects go while their context lives; the audio device stays with the engine
@@ -90,6 +91,7 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
 bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FramePacer& pacer,
                     ScreenCapture& capture, const SdlHostOptions& o) {
   const float realDt = pacer.beginFrame();
+  takeAudioDevice(engine, false);
   // The events add to the input the last step left; the next step takes them all.
   const FrameEvents asked = events.poll(engine, window);
   if (asked.quit) return false;
@@ -103,7 +105,7 @@ bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FrameP
   window.renderer().render(engine, w, h);
   capture.afterRender(w, h, engine.time.unscaledTime, asked.screenshotKey);
   window.present();
-  recordFrame(engine, pacer, o);
+  recordFrame(pacer, o);
 
   events.syncTextInput(engine);
   bool running = !engine.quitRequested;
@@ -116,15 +118,21 @@ bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FrameP
   return running;
 }
 
-void SdlHost::recordFrame(Engine& engine, FramePacer& pacer, const SdlHostOptions& o) {
+void SdlHost::takeAudioDevice(Engine& engine, bool wait) {
+  if (!audioOpening_.valid()) return;
+  if (!wait && audioOpening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  if (auto device = audioOpening_.get()) engine.setAudio(std::move(device));
+}
+
+void SdlHost::recordFrame(FramePacer& pacer, const SdlHostOptions& o) {
   const auto frameEnd = Clock::now();
   if (stats_.frames == 0) {
     stats_.firstFrameMs = msBetween(o.launchTime, frameEnd);
     stats_.firstFrameWorkMs = msBetween(pacer.frameStart(), frameEnd);
-    // The sound device opens once the first picture is up (probing for one can take a
-    // while). None means a silent game: makeSdlMixerDevice logs once and returns none.
-    if (auto device = makeSdlMixerDevice()) engine.setAudio(std::move(device));
-    pacer.restartClock(); // the wait for the device is not game time
+    // The sound device opens on a worker once the first picture is up: loading the mixer
+    // and probing for a device can take a while, and no frame waits for it. None means a
+    // silent game: makeSdlMixerDevice logs once and returns none.
+    audioOpening_ = std::async(std::launch::async, makeSdlMixerDevice);
   } else {
     stats_.frameMs.push_back(static_cast<float>(msBetween(pacer.frameStart(), frameEnd)));
   }

@@ -9,11 +9,14 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace gallop {
+
+class AudioDevice;
 
 class Engine;
 class SdlWindow;
@@ -76,10 +79,13 @@ private:
   // One frame of the loop; false when the run is over.
   bool frame(Engine& engine, SdlWindow& window, SdlEvents& events, FramePacer& pacer,
              ScreenCapture& capture, const SdlHostOptions& options);
-  // Frame timing, and the audio device opened after the first present.
-  void recordFrame(Engine& engine, FramePacer& pacer, const SdlHostOptions& options);
+  // Frame timing; after the first present it starts opening the audio device.
+  void recordFrame(FramePacer& pacer, const SdlHostOptions& options);
+  // Hands the engine the audio device once it is open (with `wait`, waits for it).
+  void takeAudioDevice(Engine& engine, bool wait);
 
   RenderStats stats_;
+  std::future<std::unique_ptr<AudioDevice>> audioOpening_; // the device being opened, if any
 };
 
 } // namespace gallop

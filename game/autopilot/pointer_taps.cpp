@@ -1,5 +1,6 @@
 #include "game/autopilot/pointer_taps.h"
 
+#include "engine/adservice/ad_overlay.h"
 #include "engine/runtime/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -39,6 +40,14 @@ bool labelled(const SceneObject& o, std::string_view name) {
 } // namespace
 
 bool PointerTaps::find(std::string_view name, Vec2& centre) {
+  // An advert on screen takes every tap; its close button answers to AdvertCloseName.
+  if (sameIgnoringCase(name, AdvertCloseName)) {
+    const auto* ad = dynamic_cast<const AdOverlay*>(activeScreenOverlay(engine()));
+    if (!ad) return false;
+    const UiRect r = ad->closeButton();
+    centre = {r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    return true;
+  }
   std::vector<Canvas*> canvases;
   Canvas::collect(engine(), canvases);
   bool found = false;

@@ -15,6 +15,8 @@ class PointerTaps {
 public:
   // The finger id the taps use (clear of real fingers, which count from 0).
   static constexpr long FingerId = 7700;
+  // The name that taps an on-screen advert's close button (case ignored).
+  static constexpr std::string_view AdvertCloseName = "AdvertClose";
 
   // The centre, in window pixels, of the topmost visible control named `name` (scene-object
   // name, exactly) or labelled `name` (case ignored). False when none is on screen.

@@ -2,6 +2,8 @@
 
 #include "game/standings/rank_manager.h"
 
+#include <algorithm>
+
 namespace gallop::game {
 
 namespace {
@@ -18,9 +20,28 @@ void paintRows(std::vector<Handle<Text>>& rows, std::vector<Handle<Image>>& back
 
 } // namespace
 
+void fitRows(std::vector<Handle<Text>>& rows, const RowFit& fit) {
+  if (fit.fontSize <= 0.0f) return;
+  for (Handle<Text>& row : rows)
+    if (Text* t = row.get()) {
+      t->wrap = false;
+      t->fontSize = fittedSize(t->text, fit);
+    }
+}
+
+float fittedSize(const std::string& text, const RowFit& fit) {
+  constexpr float Em = 0.68f;
+  size_t glyphs = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++glyphs;
+  if (glyphs == 0) return fit.fontSize;
+  return std::min(fit.fontSize, fit.width / (Em * static_cast<float>(glyphs)));
+}
+
 void RankRowMarker::lateUpdate() {
   const RankManager* board = RankManager::instance.get();
   paintRows(rows, backs, board ? board->rowOf(slot) : -1, look);
+  fitRows(rows, fit);
 }
 
 std::string ResultsHeadline::ordinal(int place) {
@@ -35,6 +56,7 @@ std::string ResultsHeadline::ordinal(int place) {
 void ResultsHeadline::update() {
   const Stats* board = stats.get();
   if (!board) return;
+  fitRows(rows, fit); // names are written as the horses finish
   int place = 0;
   for (int k = 1; k <= 6 && place == 0; ++k)
     if (board->identityAt(k) == identity) place = k;

@@ -22,12 +22,27 @@ struct RowLook {
   Vec4 otherBack{1.0f, 1.0f, 1.0f, 0.07f};
 };
 
+// The size a row's text keeps while it fits on one line, and the width it must fit in: a
+// long horse name shrinks its row rather than breaking it onto lines below.
+struct RowFit {
+  float fontSize = 0.0f; // reference pixels; 0 leaves the size alone
+  float width = 0.0f;    // reference pixels
+};
+
+// The font size at which `text` fits `fit.width` (bold mixed case runs about 0.68 em a
+// character), never above fit.fontSize.
+float fittedSize(const std::string& text, const RowFit& fit);
+
+// Shrinks each row of `rows` to fit (nothing when fit.fontSize is 0).
+void fitRows(std::vector<Handle<Text>>& rows, const RowFit& fit);
+
 class RankRowMarker : public ComponentOf<RankRowMarker> {
 public:
   std::vector<Handle<Text>> rows;   // rank texts, place 1 first
   std::vector<Handle<Image>> backs; // their row backgrounds (may be fewer, or none)
   std::string slot = "0";           // the rank record name of the player's horse
   RowLook look;
+  RowFit fit; // rows shrink to one line
 
   void lateUpdate() override;
 };
@@ -40,6 +55,7 @@ public:
   std::vector<Handle<Image>> backs; // their backgrounds
   std::string identity = "HORSE";   // the results identity of the player's horse
   RowLook look;
+  RowFit fit; // name rows shrink to one line
 
   void update() override;
 

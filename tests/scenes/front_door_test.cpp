@@ -3,7 +3,9 @@
 
 #include "tests/scenes/binary_run.h"
 
+#include "engine/adservice/ad_overlay.h"
 #include "engine/runtime/engine.h"
+#include "game/autopilot/pointer_taps.h"
 #include "game/menus/game_scroller.h"
 #include "game/menus/loading.h"
 #include "game/menus/main_menu.h"
@@ -58,6 +60,20 @@ TEST(FrontDoor, ScriptedTapsDriveTheMenuAndMissesAreLogged) {
   EXPECT_EQ(j["music_playing"], true);
   EXPECT_EQ(j["prefs"]["strings"]["player2name"], "player 2Comet");
   EXPECT_EQ(j["loads"], nlohmann::json::array({"MainMenu"}));
+}
+
+TEST(FrontDoor, AScriptedTapFindsTheCloseButtonOfTheAdvertOnScreen) {
+  Engine e;
+  Vec2 centre;
+  EXPECT_FALSE(game::PointerTaps::find(game::PointerTaps::AdvertCloseName, centre)); // none
+  SceneObject& holder = e.scenes.persistent().create("Advert");
+  AdOverlay& ad = holder.add<AdOverlay>();
+  ASSERT_TRUE(game::PointerTaps::find("advertclose", centre));
+  const UiRect r = ad.closeButton();
+  EXPECT_FLOAT_EQ(centre.x, r.x + r.w * 0.5f);
+  EXPECT_FLOAT_EQ(centre.y, r.y + r.h * 0.5f);
+  ad.close();
+  EXPECT_FALSE(game::PointerTaps::find(game::PointerTaps::AdvertCloseName, centre));
 }
 
 TEST(FrontDoor, MalformedScriptedStepsExitWithCodeTwo) {

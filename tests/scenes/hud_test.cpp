@@ -108,6 +108,7 @@ TEST(PlayerMarks, OwnRowNotTheLeadersAndTheHeadlineNamesThePlace) {
     const bool own = t->text.size() > name.size() &&
                      t->text.compare(t->text.size() - name.size(), name.size(), name) == 0;
     EXPECT_EQ(t->color, own ? marker->look.ownText : marker->look.otherText) << t->text;
+    EXPECT_FALSE(t->wrap) << "a long name shrinks its row instead of breaking it";
   }
 
   race.run(60.0f);
@@ -121,6 +122,47 @@ TEST(PlayerMarks, OwnRowNotTheLeadersAndTheHeadlineNamesThePlace) {
   for (int k = 1; k <= 6; ++k)
     EXPECT_EQ(results->backs[static_cast<size_t>(k - 1)].get()->color,
               k == place ? results->look.ownBack : results->look.otherBack);
+}
+
+TEST(PlayerMarks, LongNamesShrinkTheirRowToOneLine) {
+  const RowFit fit{26.0f, 220.0f};
+  struct Case {
+    std::string text;
+    bool shrinks;
+  };
+  const std::vector<Case> cases = {
+      {"", false},
+      {"1. player 0", false},
+      {"6. Thunderhoof the ", true},
+      {"6. \xC3\x89"
+       "clair \xC3\x89"
+       "clair \xC3\x89"
+       "clair",
+       true}, // counted in letters, not bytes
+  };
+  Engine e;
+  SceneObject& board = e.scenes.active().create("Board");
+  std::vector<Handle<Text>> rows;
+  for (const Case& c : cases) {
+    Text& t = board.addChild("Row").add<Text>();
+    t.text = c.text;
+    t.fontSize = 26.0f;
+    rows.emplace_back(&t);
+  }
+  fitRows(rows, fit);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Text& t = *rows[k].get();
+    SCOPED_TRACE(cases[k].text);
+    EXPECT_FALSE(t.wrap);
+    if (!cases[k].shrinks) {
+      EXPECT_FLOAT_EQ(t.fontSize, fit.fontSize);
+      continue;
+    }
+    EXPECT_LT(t.fontSize, fit.fontSize);
+    EXPECT_GT(t.fontSize, 12.0f) << "still readable";
+  }
+  // The accented row has as many letters as a plain one of the same look.
+  EXPECT_FLOAT_EQ(rows[3].get()->fontSize, fittedSize("6. Eclair Eclair Eclair", fit));
 }
 
 TEST(PlayerMarks, OrdinalsReadAsWords) {
