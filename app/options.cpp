@@ -91,6 +91,24 @@ template std::string parseNumber<double>(std::string_view, const std::string&, d
 template std::string parseNumber<std::uint64_t>(std::string_view, const std::string&, std::uint64_t,
                                                 std::uint64_t, std::uint64_t&);
 
+// Reads --settings, or the default settings file when there is one; false (with the message
+// printed) when the file cannot be used.
+static bool readSettings(Options& o) {
+  std::filesystem::path settingsFile = o.settingsPath;
+  const bool explicitSettings = !o.settingsPath.empty();
+  if (!explicitSettings) settingsFile = defaultSettingsPath();
+  std::error_code ec;
+  if (!explicitSettings && !std::filesystem::exists(settingsFile, ec)) return true;
+  std::string error;
+  auto s = loadSettings(settingsFile, error);
+  if (!s) {
+    std::cerr << "gallop: " << error << "\n";
+    return false;
+  }
+  o.settings = *s;
+  return true;
+}
+
 int parseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"Gallop: a 3D horse race. Jump the obstacles, grab the boosters, beat five rivals."};
   // Numbers are taken as text and checked here, so every message names the flag and the value.
@@ -169,19 +187,7 @@ int parseOptions(int argc, char** argv, Options& o) {
       !parseTimedSteps(typing, "--type", o.typing) || !parseTimedSteps(swipes, "--swipe", o.swipes))
     return 2;
 
-  std::filesystem::path settingsFile = o.settingsPath;
-  bool explicitSettings = !o.settingsPath.empty();
-  if (!explicitSettings) settingsFile = defaultSettingsPath();
-  std::error_code ec;
-  if (explicitSettings || std::filesystem::exists(settingsFile, ec)) {
-    auto s = loadSettings(settingsFile, error);
-    if (!s) {
-      std::cerr << "gallop: " << error << "\n";
-      return 2;
-    }
-    o.settings = *s;
-  }
-  return -1;
+  return readSettings(o) ? -1 : 2;
 }
 
 } // namespace gallop::app

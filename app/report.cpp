@@ -73,6 +73,88 @@ bool dustOf(Engine& e, const SceneObject& horse) {
   return false;
 }
 
+// One row of the horses list: the player's horse (slot 0) or a rival.
+json horseRow(Engine& e, game::Stats* stats, int slot, std::string name, const char* state,
+              SceneObject& o, float distance, int jumps, int boosters) {
+  json ft;
+  json place = placeOf(stats, slot == 0 ? "HORSE" : "HORSE" + std::to_string(slot), ft);
+  return {{"slot", slot},
+          {"name", std::move(name)},
+          {"state", state},
+          {"position", vec(o.position())},
+          {"distance_to_target", distance},
+          {"jumps", jumps},
+          {"boosters", boosters},
+          {"waypoint", waypointOf(o)},
+          {"place", place},
+          {"finish_time", ft},
+          {"dust", dustOf(e, o)}};
+}
+
+// The six horses, the player's first; a horse the scene does not have is left out.
+json horsesOf(Engine& e, game::Movement* horse) {
+  game::Stats* stats = firstOf<game::Stats>(e);
+  json horses = json::array();
+  if (horse)
+    horses.push_back(horseRow(e, stats, 0,
+                              std::string(e.prefs().getString("player0name", "player 0")),
+                              stateName(horse->move), horse->object(), horse->distanceToTarget(),
+                              horse->jumpCount, horse->boosterCount));
+  for (int n = 1; n <= 5; ++n)
+    if (game::RivalHorse* rv = game::Stats::rival(n))
+      horses.push_back(horseRow(e, stats, n, rv->MyName, stateName(rv->state()), rv->object(),
+                                rv->distanceToTarget(), rv->jumpCount, rv->boosterCount));
+  return horses;
+}
+
+// "finished" once the player's horse raised its success flag, "lost" once it lost, else
+// "running"; null without a player's horse.
+json outcomeOf(game::Movement* horse, const json& panels) {
+  if (!horse) return nullptr;
+  if (horse->OnDisplay || horse->move == game::Movement::Finished) return "finished";
+  if (horse->OnLose || std::find(panels.begin(), panels.end(), "PanelFail") != panels.end())
+    return "lost";
+  return "running";
+}
+
+// The whole store, ints and strings apart.
+json prefsOf(Engine& e) {
+  json ints = json::object(), strings = json::object();
+  for (const auto& [k, v] : e.prefs().values()) {
+    if (std::holds_alternative<int>(v))
+      ints[k] = std::get<int>(v);
+    else
+      strings[k] = std::get<std::string>(v);
+  }
+  return {{"ints", ints}, {"strings", strings}};
+}
+
+// True while the music holder's music is playing (false without a holder).
+bool musicPlaying() {
+  if (game::GameMusic* holder = game::GameMusic::instance.get())
+    if (SceneObject* music = holder->Music.get(); music && music->activeInHierarchy())
+      if (AudioSource* source = music->get<AudioSource>()) return source->isPlaying();
+  return false;
+}
+
+// The window's figures, the first frame and the start-up stages (null where headless).
+void addRenderFigures(json& r, const RunInfo& info) {
+  if (info.hasRender) {
+    r["render"] = {
+        {"frames", info.render.frames},          {"frame_ms_median", info.render.medianMs()},
+        {"frame_ms_p99", info.render.p99Ms()},   {"first_frame_ms", info.render.firstFrameMs},
+        {"gl_renderer", info.render.glRenderer}, {"gl_version", info.render.glVersion},
+        {"pace_ms", info.render.paceMs}};
+  } else {
+    r["render"] = nullptr;
+  }
+  r["first_frame_ms"] = info.hasRender ? json(round2(info.render.firstFrameMs)) : json(nullptr);
+  json startup = json::object();
+  for (const auto& [stage, ms] : info.startup)
+    startup[stage] = round2(ms);
+  r["startup"] = startup;
+}
+
 } // namespace
 
 json buildReport(Engine& e, const RunInfo& info) {
@@ -98,52 +180,8 @@ json buildReport(Engine& e, const RunInfo& info) {
   r["panels"] = panels;
 
   game::Movement* horse = game::Movement::Instance.get();
-  game::Stats* stats = firstOf<game::Stats>(e);
-  if (!horse)
-    r["outcome"] = nullptr;
-  else if (horse->OnDisplay || horse->move == game::Movement::Finished)
-    r["outcome"] = "finished";
-  else if (horse->OnLose || std::find(panels.begin(), panels.end(), "PanelFail") != panels.end())
-    r["outcome"] = "lost";
-  else
-    r["outcome"] = "running";
-
-  json horses = json::array();
-  if (horse) {
-    SceneObject& o = horse->object();
-    json ft;
-    json place = placeOf(stats, "HORSE", ft);
-    horses.push_back({{"slot", 0},
-                      {"name", std::string(e.prefs().getString("player0name", "player 0"))},
-                      {"state", stateName(horse->move)},
-                      {"position", vec(o.position())},
-                      {"distance_to_target", horse->distanceToTarget()},
-                      {"jumps", horse->jumpCount},
-                      {"boosters", horse->boosterCount},
-                      {"waypoint", waypointOf(o)},
-                      {"place", place},
-                      {"finish_time", ft},
-                      {"dust", dustOf(e, o)}});
-  }
-  for (int n = 1; n <= 5; ++n) {
-    game::RivalHorse* rv = game::Stats::rival(n);
-    if (!rv) continue;
-    SceneObject& o = rv->object();
-    json ft;
-    json place = placeOf(stats, "HORSE" + std::to_string(n), ft);
-    horses.push_back({{"slot", n},
-                      {"name", rv->MyName},
-                      {"state", stateName(rv->state())},
-                      {"position", vec(o.position())},
-                      {"distance_to_target", rv->distanceToTarget()},
-                      {"jumps", rv->jumpCount},
-                      {"boosters", rv->boosterCount},
-                      {"waypoint", waypointOf(o)},
-                      {"place", place},
-                      {"finish_time", ft},
-                      {"dust", dustOf(e, o)}});
-  }
-  r["horses"] = horses;
+  r["outcome"] = outcomeOf(horse, panels);
+  r["horses"] = horsesOf(e, horse);
 
   r["countdown"] = nullptr;
   if (auto* c = firstOf<game::Countdown>(e))
@@ -159,38 +197,10 @@ json buildReport(Engine& e, const RunInfo& info) {
     tags[t] = scene.countWithTag(t);
   r["tags"] = tags;
   r["texts"] = texts;
-
-  json ints = json::object(), strings = json::object();
-  for (const auto& [k, v] : e.prefs().values()) {
-    if (std::holds_alternative<int>(v))
-      ints[k] = std::get<int>(v);
-    else
-      strings[k] = std::get<std::string>(v);
-  }
-  r["prefs"] = {{"ints", ints}, {"strings", strings}};
-
-  // The music holder's music is playing (false without a holder).
-  bool musicPlaying = false;
-  if (game::GameMusic* holder = game::GameMusic::instance.get())
-    if (SceneObject* music = holder->Music.get(); music && music->activeInHierarchy())
-      if (AudioSource* source = music->get<AudioSource>()) musicPlaying = source->isPlaying();
-  r["music_playing"] = musicPlaying;
+  r["prefs"] = prefsOf(e);
+  r["music_playing"] = musicPlaying();
   r["loads"] = info.loads;
-
-  if (info.hasRender) {
-    r["render"] = {
-        {"frames", info.render.frames},          {"frame_ms_median", info.render.medianMs()},
-        {"frame_ms_p99", info.render.p99Ms()},   {"first_frame_ms", info.render.firstFrameMs},
-        {"gl_renderer", info.render.glRenderer}, {"gl_version", info.render.glVersion},
-        {"pace_ms", info.render.paceMs}};
-  } else {
-    r["render"] = nullptr;
-  }
-  r["first_frame_ms"] = info.hasRender ? json(round2(info.render.firstFrameMs)) : json(nullptr);
-  json startup = json::object();
-  for (const auto& [stage, ms] : info.startup)
-    startup[stage] = round2(ms);
-  r["startup"] = startup;
+  addRenderFigures(r, info);
   r["races"] = info.races;
   r["peak_rss_mb"] = peakRssMb();
   return r;

@@ -151,37 +151,35 @@ std::function<OfflineAdService::HouseAd()> houseAdPicker(Engine& engine) {
   };
 }
 
-} // namespace
+// Everything one run shares between its stages.
+struct RunContext {
+  const Options& o;
+  Engine& engine;
+  RunInfo& info;
+  StageClock& stages;
+  game::RaceLoop* loop = nullptr; // counts the finished races, once the first scene is up
+};
 
-int run(const Options& o, Clock::time_point launch) {
-  // The console shows warnings and errors; --verbose adds the info lines. Log sinks (tests,
-  // captures) still get every line.
-  Log::setStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
-  if (std::string error = checkReportPath(o.reportPath); !error.empty()) {
-    std::cerr << "gallop: " << error << "\n";
-    return 2;
-  }
-  RunInfo info;
-  StageClock stages(launch, info.startup);
-  stages.mark("options");
-  Engine engine;
-  // The game's sounds are made here, not shipped. Windowed, they are synthesised on a worker
-  // while the first frames show: a scene that needs a clip before it is done waits for that
-  // one clip only. Headless, no device plays music, so none is rendered.
-  std::future<void> clips;
-  if (o.headless)
+// The game's sounds are made here, not shipped. Windowed, they are synthesised on a worker
+// while the first frames show: a scene that needs a clip before it is done waits for that one
+// clip only. Headless, no device plays music, so none is rendered.
+std::future<void> prepareClips(bool headless) {
+  if (headless) {
     art::useSilentClips();
-  else
-    clips = std::async(std::launch::async, [] {
-      art::prepareSynthClips();
+    return {};
+  }
+  return std::async(std::launch::async, [] {
+    art::prepareSynthClips();
 #ifdef __GLIBC__
-      malloc_trim(0); // hand the synthesis's scratch buffers back to the system
+    malloc_trim(0); // hand the synthesis's scratch buffers back to the system
 #endif
-    });
-  art::addIcons();
-  art::addBackgroundShapes();
-  stages.mark("engine");
+  });
+}
 
+// The store, the random source, the debug overlay, the advert service and the build list.
+void setUpEngine(RunContext& c) {
+  const Options& o = c.o;
+  Engine& engine = c.engine;
   auto prefs = std::make_unique<Prefs>(prefsFile(o));
   game::keys::limitStoredValues(*prefs);
   (void)prefs->load(); // a store that cannot be read is set aside and logged; defaults follow
@@ -210,95 +208,135 @@ int run(const Options& o, Clock::time_point launch) {
   scenes::registerBuildList(engine.scenes, config);
 
   // Every scene that becomes active joins the report's list of loads, the first one too.
-  {
-    auto saveOnLoad = std::move(engine.scenes.onSceneLoaded);
-    engine.scenes.onSceneLoaded = [saveOnLoad = std::move(saveOnLoad), &info](Scene& s) {
-      if (saveOnLoad) saveOnLoad(s);
-      info.loads.push_back(s.name());
+  auto saveOnLoad = std::move(engine.scenes.onSceneLoaded);
+  engine.scenes.onSceneLoaded = [saveOnLoad = std::move(saveOnLoad), &info = c.info](Scene& s) {
+    if (saveOnLoad) saveOnLoad(s);
+    info.loads.push_back(s.name());
+  };
+}
+
+// The object that counts the finished races for the report; with --races it keeps racing
+// until that many, logging the peak memory now and then.
+game::RaceLoop& addRaceLoop(const Options& o, Engine& engine) {
+  SceneObject& counter = engine.scenes.active().create("RaceLoop");
+  game::RaceLoop& loop = counter.add<game::RaceLoop>();
+  loop.target = o.races;
+  if (o.races > 0) {
+    const int last = o.races;
+    loop.onRaceFinished = [last](int n) {
+      if (n != 10 && n != last && n % 100 != 0) return;
+      char mb[32];
+      std::snprintf(mb, sizeof mb, "%.1f", peakRssMb());
+      Log::info("app: race " + std::to_string(n) + " finished (peak RSS " + mb + " MB)");
     };
   }
+  engine.scenes.keepAcrossLoads(counter);
+  return loop;
+}
 
+// Loads the first scene, with the objects every run keeps: the ad manager, the autopilot, the
+// scripted taps and the race counter.
+void startScene(RunContext& c, int index) {
+  const Options& o = c.o;
+  Engine& engine = c.engine;
+  if (!engine.scenes.loadNow(index)) return;
+  // The deployed game's ad manager, with the flags from the settings file; it survives every
+  // load, as the one the start scene would place.
+  SceneObject& adsObject = engine.scenes.active().create("Ads");
+  auto& manager = adsObject.add<game::AdsManager>();
+  manager.publishingApp = o.settings.publishingApp;
+  manager.ShowBannerOnStart = o.settings.showBannerOnStart;
+  engine.scenes.keepAcrossLoads(adsObject);
+  if (o.autopilot) {
+    SceneObject& pilot = engine.scenes.active().create("Autopilot");
+    pilot.add<game::MenuPilot>();
+    pilot.add<game::Autopilot>();
+    pilot.add<game::DontDestroy>();
+  }
+  addScriptedTaps(o, engine);
+  c.loop = &addRaceLoop(o, engine);
+  c.stages.mark("first_scene");
+}
+
+// Runs without a window or audio device at the simulated display rate.
+void runHeadless(RunContext& c, int index) {
+  const Options& o = c.o;
+  HeadlessHost host;
+  HeadlessOptions ho;
+  ho.fps = o.fps;
+  ho.frames = o.frames;
+  ho.seconds = o.seconds;
+  // A run of N races ends when they are done, not after the default minute.
+  if (o.races > 0 && o.frames < 0 && o.seconds < 0) ho.frames = std::numeric_limits<long>::max();
+  startScene(c, index);
+  c.info.frames = host.run(c.engine, ho);
+  c.engine.shutdown();
+}
+
+// Runs in a window with sound; returns the host's exit code.
+int runWindowed(RunContext& c, int index, Clock::time_point launch) {
+  const Options& o = c.o;
+  SdlHost host;
+  SdlHostOptions so;
+  so.width = o.width;
+  so.height = o.height;
+  so.fullscreen = o.fullscreen;
+  so.frames = o.frames;
+  so.seconds = o.seconds;
+  so.screenshotPath = o.screenshotPath;
+  so.screenshotAt = o.screenshotAt;
+  so.fontPath = o.settings.font;
+  so.launchTime = launch;
+  // The first scene is built once the window is open, so the clips worker has had the
+  // window's set-up time to make the scene's sounds.
+  so.beforeFirstFrame = [&] {
+    c.stages.mark("window");
+    startScene(c, index);
+  };
+  const int code = host.run(c.engine, so);
+  c.info.frames = host.stats().frames;
+  c.info.render = host.stats();
+  c.info.hasRender = true;
+  c.info.startup.push_back({"first_frame", c.info.render.firstFrameWorkMs});
+  return code;
+}
+
+} // namespace
+
+int run(const Options& o, Clock::time_point launch) {
+  // The console shows warnings and errors; --verbose adds the info lines. Log sinks (tests,
+  // captures) still get every line.
+  Log::setStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+  if (std::string error = checkReportPath(o.reportPath); !error.empty()) {
+    std::cerr << "gallop: " << error << "\n";
+    return 2;
+  }
+  RunInfo info;
+  StageClock stages(launch, info.startup);
+  stages.mark("options");
+  Engine engine;
+  std::future<void> clips = prepareClips(o.headless);
+  art::addIcons();
+  art::addBackgroundShapes();
+  stages.mark("engine");
+
+  RunContext c{o, engine, info, stages};
+  setUpEngine(c);
   stages.mark("prefs_and_adverts");
 
-  int index = startIndex(o, engine.scenes);
+  const int index = startIndex(o, engine.scenes);
   if (index < 0 || !engine.scenes.has(index)) {
     std::cerr << "gallop: unknown scene '" << o.scene << "' (try sand, mountain, snow, or 0 to "
               << engine.scenes.count() - 1 << ")\n";
     return 2;
   }
-  game::RaceLoop* loop = nullptr;
-  // The first scene, with the objects every run keeps. Windowed, it is built once the window
-  // is open, so the clips worker has had the window's set-up time to make the scene's sounds.
-  auto startScene = [&] {
-    if (!engine.scenes.loadNow(index)) return;
-    // The deployed game's ad manager, with the flags from the settings file; it survives
-    // every load, as the one the start scene would place.
-    SceneObject& adsObject = engine.scenes.active().create("Ads");
-    auto& manager = adsObject.add<game::AdsManager>();
-    manager.publishingApp = o.settings.publishingApp;
-    manager.ShowBannerOnStart = o.settings.showBannerOnStart;
-    engine.scenes.keepAcrossLoads(adsObject);
-    if (o.autopilot) {
-      SceneObject& pilot = engine.scenes.active().create("Autopilot");
-      pilot.add<game::MenuPilot>();
-      pilot.add<game::Autopilot>();
-      pilot.add<game::DontDestroy>();
-    }
-    addScriptedTaps(o, engine);
-    // Counts the finished races for the report; with --races it keeps racing until that many.
-    // Counts the finished races for the report; with --races it keeps racing until that many.
-    SceneObject& counter = engine.scenes.active().create("RaceLoop");
-    loop = &counter.add<game::RaceLoop>();
-    loop->target = o.races;
-    if (o.races > 0) {
-      const int last = o.races;
-      loop->onRaceFinished = [last](int n) {
-        if (n != 10 && n != last && n % 100 != 0) return;
-        char mb[32];
-        std::snprintf(mb, sizeof mb, "%.1f", peakRssMb());
-        Log::info("app: race " + std::to_string(n) + " finished (peak RSS " + mb + " MB)");
-      };
-    }
-    engine.scenes.keepAcrossLoads(counter);
-    stages.mark("first_scene");
-  };
-
   int code = 0;
-  if (o.headless) {
-    HeadlessHost host;
-    HeadlessOptions ho;
-    ho.fps = o.fps;
-    ho.frames = o.frames;
-    ho.seconds = o.seconds;
-    // A run of N races ends when they are done, not after the default minute.
-    if (o.races > 0 && o.frames < 0 && o.seconds < 0) ho.frames = std::numeric_limits<long>::max();
-    startScene();
-    info.frames = host.run(engine, ho);
-    engine.shutdown();
-  } else {
-    SdlHost host;
-    SdlHostOptions so;
-    so.width = o.width;
-    so.height = o.height;
-    so.fullscreen = o.fullscreen;
-    so.frames = o.frames;
-    so.seconds = o.seconds;
-    so.screenshotPath = o.screenshotPath;
-    so.screenshotAt = o.screenshotAt;
-    so.fontPath = o.settings.font;
-    so.launchTime = launch;
-    so.beforeFirstFrame = [&] {
-      stages.mark("window");
-      startScene();
-    };
-    code = host.run(engine, so);
-    info.frames = host.stats().frames;
-    info.render = host.stats();
-    info.hasRender = true;
-    info.startup.push_back({"first_frame", info.render.firstFrameWorkMs});
-  }
+  if (o.headless)
+    runHeadless(c, index);
+  else
+    code = runWindowed(c, index, launch);
   if (clips.valid()) clips.get();
-  info.races = loop ? loop->races() : 0;
+  info.races = c.loop ? c.loop->races() : 0;
   // The host's last save failed if changes are still pending: say so, and exit with 1.
   Prefs& store = engine.prefs();
   if (store.dirty() && store.saving() && !store.save()) {

@@ -42,6 +42,9 @@ const Vec4 Mountain{0.3f, 0.62f, 0.38f, 1.0f};
 const Vec4 Snow{0.45f, 0.68f, 0.95f, 1.0f};
 const Vec4 Locked{0.32f, 0.33f, 0.4f, 1.0f};
 const Vec4 Card{0.1f, 0.11f, 0.2f, 0.9f};
+// A question or notice over a dimmed screen: solid, so the landscape's peaks do not show
+// through behind its text.
+const Vec4 DialogCard{0.1f, 0.11f, 0.2f, 1.0f};
 const Vec4 Dim{1.0f, 1.0f, 1.0f, 0.78f};
 const Vec4 Ink{0.16f, 0.09f, 0.02f, 1.0f};
 
@@ -261,7 +264,7 @@ void panelMenu(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h,
 void panelPlayer(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   SceneObject& p = screen(canvas, "PanelPlayer", pal::Shade);
   menu.MyPanels.emplace_back(&p);
-  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, -20}, {760, 480}), Card, 36.0f);
+  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, -20}, {760, 480}), DialogCard, 36.0f);
   image(card, "Horse", at({0.5f, 0}, {0, 70}, {96, 96}), "horse", pal::Accent).raycastTarget =
       false;
   label(card, "Title", at({0.5f, 0}, {0, 150}, {700, 60}), "NAME YOUR HORSE", 44, pal::White,
@@ -397,7 +400,7 @@ void panelBoosters(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
 void panelError(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   SceneObject& p = screen(canvas, "PanelError", pal::Shade);
   menu.MyPanels.emplace_back(&p);
-  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, 0}, {760, 400}), Card, 36.0f);
+  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, 0}, {760, 400}), DialogCard, 36.0f);
   image(card, "Lock", at({0.5f, 0}, {0, 80}, {90, 90}), "lock", pal::Accent).raycastTarget = false;
   label(card, "Title", at({0.5f, 0}, {0, 155}, {700, 50}), "TRACK LOCKED", 40, pal::White,
         Text::Align::Center, true);
@@ -557,7 +560,7 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
 
   SceneObject& confirm = screen(p, "ConfirmRestore", {0, 0, 0, 0.6f});
   SceneObject& ask =
-      panel(confirm, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), {0.1f, 0.11f, 0.2f, 1}, 36.0f);
+      panel(confirm, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), DialogCard, 36.0f);
   label(ask, "Title", at({0.5f, 0}, {0, 80}, {660, 60}), "RESTORE DEFAULT?", 42, pal::White,
         Text::Align::Center, true);
   label(ask, "Text", at({0.5f, 0}, {0, 165}, {640, 80}),
@@ -579,7 +582,7 @@ void panelSetting(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
 void panelQuit(SceneObject& canvas, MainMenu& menu, Handle<MainMenu> h) {
   SceneObject& p = screen(canvas, "PanelQuitMenu", pal::Shade);
   menu.MyPanels.emplace_back(&p);
-  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), Card, 36.0f);
+  SceneObject& card = panel(p, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), DialogCard, 36.0f);
   image(card, "Horse", at({0.5f, 0}, {0, 75}, {90, 90}), "horse", pal::Accent).raycastTarget =
       false;
   label(card, "Title", at({0.5f, 0}, {0, 160}, {660, 60}), "LEAVING ALREADY?", 42, pal::White,
@@ -705,7 +708,7 @@ void buildQuickRace(Scene& scene, const SceneConfig&) {
             24.0f);
   SceneObject& confirm = screen(selection, "ConfirmRestore", {0, 0, 0, 0.6f});
   SceneObject& question =
-      panel(confirm, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), {0.1f, 0.11f, 0.2f, 1}, 36.0f);
+      panel(confirm, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 380}), DialogCard, 36.0f);
   label(question, "Title", at({0.5f, 0}, {0, 80}, {660, 60}), "RESTORE DEFAULT?", 42, pal::White,
         Text::Align::Center, true);
   label(question, "Text", at({0.5f, 0}, {0, 165}, {640, 80}),
@@ -718,7 +721,8 @@ void buildQuickRace(Scene& scene, const SceneConfig&) {
 
   SceneObject& booster = screen(canvas, "PanelBooster", pal::Shade);
   rm.PanelBooster.reset(&booster);
-  SceneObject& ready = panel(booster, "Card", at({0.5f, 0.5f}, {0, 0}, {760, 420}), Card, 36.0f);
+  SceneObject& ready =
+      panel(booster, "Card", at({0.5f, 0.5f}, {0, 0}, {760, 420}), DialogCard, 36.0f);
   SceneObject& ring =
       panel(ready, "Booster", at({0.5f, 0}, {-220, 130}, {130, 130}), pal::Accent, 65.0f);
   ring.get<Image>()->raycastTarget = false;
@@ -733,7 +737,8 @@ void buildQuickRace(Scene& scene, const SceneConfig&) {
 
   SceneObject& error = screen(canvas, "PanelError", pal::Shade);
   rm.PanelError.reset(&error);
-  SceneObject& locked = panel(error, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 440}), Card, 36.0f);
+  SceneObject& locked =
+      panel(error, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 440}), DialogCard, 36.0f);
   image(locked, "Lock", at({0.5f, 0}, {0, 80}, {90, 90}), "lock", pal::Accent).raycastTarget =
       false;
   Text& message = label(locked, "textError", at({0.5f, 0}, {0, 215}, {640, 140}), "", 32,

@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/utf8.h"
 
 namespace gallop::scenes {
 
@@ -44,9 +45,7 @@ SceneObject& node(SceneObject& parent, std::string name, const Box& box) {
 
 float fittingLabelSize(float width, const std::string& text) {
   // Count code points, not bytes, so a name with accents is not shrunk twice over.
-  size_t glyphs = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++glyphs;
+  const size_t glyphs = utf8::count(text);
   return width / (BoldCapsEm * static_cast<float>(std::max<size_t>(glyphs, 1)));
 }
 

@@ -33,81 +33,6 @@ std::string errnoText(int err) { return std::strerror(err); }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-const char* typeName(const json& v) {
-  if (v.is_number_float()) {
-    // A whole number too large for 64 bits arrives here as a double.
-    double d = v.get<double>();
-    if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) > static_cast<double>(INT_MAX))
-      return "outside the 32-bit range";
-    return "a fractional number";
-  }
-  if (v.is_number()) return "an integer";
-  return v.type_name();
-}
-
-// Takes the store out of a parsed document, or says why the document is not one.
-void takeValues(const json& doc, Prefs::Parsed& r) {
-  if (!doc.is_object()) {
-    r.reason = "the file is not a JSON object";
-    return;
-  }
-  auto format = doc.find("format");
-  if (format == doc.end()) {
-    r.reason = "the file has no \"format\" version";
-    return;
-  }
-  if (!format->is_number_integer()) {
-    r.reason = "\"format\" is not an integer";
-    return;
-  }
-  if (*format != Prefs::FormatVersion) {
-    r.reason = "format " + format->dump() + " is not one this version reads (only " +
-               std::to_string(Prefs::FormatVersion) + ")";
-    return;
-  }
-  auto ints = doc.find("ints");
-  auto strings = doc.find("strings");
-  if (ints != doc.end() && !ints->is_object()) {
-    r.reason = "\"ints\" is not an object";
-    return;
-  }
-  if (strings != doc.end() && !strings->is_object()) {
-    r.reason = "\"strings\" is not an object";
-    return;
-  }
-  if (ints != doc.end()) {
-    for (const auto& [key, v] : ints->items()) {
-      bool fits = false;
-      if (v.is_number_unsigned()) {
-        fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
-      } else if (v.is_number_integer()) {
-        auto n = v.get<std::int64_t>();
-        fits = n >= INT_MIN && n <= INT_MAX;
-      }
-      if (fits) {
-        r.values.emplace(key, static_cast<int>(v.get<std::int64_t>()));
-      } else {
-        r.skipped.push_back("ints \"" + key + "\" (" +
-                            (v.is_number_integer() ? std::string("outside the 32-bit range")
-                                                   : std::string(typeName(v))) +
-                            ")");
-      }
-    }
-  }
-  if (strings != doc.end()) {
-    for (const auto& [key, v] : strings->items()) {
-      if (!v.is_string()) {
-        r.skipped.push_back("strings \"" + key + "\" (" + typeName(v) + ")");
-      } else if (r.values.contains(key)) {
-        r.skipped.push_back("strings \"" + key + "\" (the key already holds an integer)");
-      } else {
-        r.values.emplace(key, v.get<std::string>());
-      }
-    }
-  }
-  r.ok = true;
-}
-
 // What reading one prefs file found.
 struct ReadResult {
   enum class Kind { Missing, Ok, Unreadable };
@@ -229,6 +154,29 @@ void keepSkipped(const fs::path& file, const ReadResult& r) {
   Log::warning(message);
 }
 
+// Makes the current store file the backup: a second name for it, swapped in atomically, so
+// a crash at any point leaves either the old or the new backup. A failure is logged only:
+// the save goes on without a fresh backup.
+void keepBackup(const fs::path& file, unsigned mode) {
+  const fs::path backup = withSuffix(file, ".bak");
+  const fs::path backupTemp = withSuffix(file, ".bak.tmp");
+  ::unlink(backupTemp.c_str());
+  const bool linked = ::link(file.c_str(), backupTemp.c_str()) == 0;
+  std::string failure;
+  if (!linked) {
+    ReadResult copy = readStoreSafely(file);
+    failure = copy.kind == ReadResult::Kind::Ok
+                  ? writeWholeFile(backupTemp, copy.bytes, false, mode)
+                  : "cannot read the current file to copy it";
+  }
+  if (failure.empty() && ::rename(backupTemp.c_str(), backup.c_str()) != 0) {
+    failure = "cannot rename " + quoted(backupTemp) + ": " + errnoText(errno);
+    ::unlink(backupTemp.c_str());
+  }
+  if (!failure.empty())
+    Log::warning("prefs: cannot keep a backup of " + quoted(file) + ": " + failure);
+}
+
 json toDocument(const Values& values) {
   json doc = json::object();
   doc["format"] = Prefs::FormatVersion;
@@ -337,24 +285,6 @@ void Prefs::applyLimits(Values& values, std::vector<std::string>& skipped) const
                       " characters; cut to them)");
     v->resize(cut);
   }
-}
-
-Prefs::Parsed Prefs::parse(std::string_view bytes) {
-  Parsed r;
-  try {
-    json doc = json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-      r.reason = bytes.empty() ? "the file is empty" : "the file is not valid JSON";
-      return r;
-    }
-    takeValues(doc, r);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& e) {
-    r = Parsed{};
-    r.reason = std::string("the file cannot be read: ") + e.what();
-  }
-  return r;
 }
 
 void Prefs::lockOnce() {
@@ -469,8 +399,6 @@ bool Prefs::save() {
     const fs::path& file = *file_;
     const fs::path folder = folderOf(file);
     const fs::path temp = withSuffix(file, ".tmp");
-    const fs::path backup = withSuffix(file, ".bak");
-    const fs::path backupTemp = withSuffix(file, ".bak.tmp");
     auto fail = [&](const std::string& why) {
       Log::error("prefs: cannot save " + quoted(file) + ": " + why);
       return false;
@@ -507,26 +435,7 @@ bool Prefs::save() {
         }
         // Missing: removed since the stat, so there is nothing to back up.
       }
-      if (good) {
-        // A second name for the current file, swapped in atomically, so a crash at any point
-        // leaves either the old or the new backup.
-        ::unlink(backupTemp.c_str());
-        bool linked = ::link(file.c_str(), backupTemp.c_str()) == 0;
-        std::string failure;
-        if (!linked) {
-          ReadResult copy = readStoreSafely(file);
-          failure = copy.kind == ReadResult::Kind::Ok
-                        ? writeWholeFile(backupTemp, copy.bytes, false, mode)
-                        : "cannot read the current file to copy it";
-        }
-        if (failure.empty() && ::rename(backupTemp.c_str(), backup.c_str()) != 0) {
-          failure = "cannot rename " + quoted(backupTemp) + ": " + errnoText(errno);
-          ::unlink(backupTemp.c_str());
-        }
-        if (!failure.empty()) {
-          Log::warning("prefs: cannot keep a backup of " + quoted(file) + ": " + failure);
-        }
-      }
+      if (good) keepBackup(file, mode);
     }
 
     FileId written;
@@ -545,61 +454,6 @@ bool Prefs::save() {
     return true;
   } catch (const std::exception& e) {
     Log::error(std::string("prefs: saving failed: ") + e.what());
-    return false;
-  }
-}
-
-fs::path Prefs::formerPath() {
-  // Relative values are ignored, as the XDG rules ask.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "gallop" / "prefs.json";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return fs::path(home) / ".local" / "share" / "gallop" / "prefs.json";
-  return fs::path(".") / "gallop-prefs.json";
-}
-
-bool Prefs::moveStore(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  if (from.empty() || to.empty() || fs::equivalent(from, to, ec)) return true;
-  if (!fs::is_regular_file(fs::symlink_status(from, ec))) return true; // nothing to move
-  if (fs::exists(fs::symlink_status(to, ec))) {
-    Log::info("prefs: a store is already at " + quoted(to) + "; the one at " + quoted(from) +
-              " is left as it is");
-    return true;
-  }
-  try {
-    fs::create_directories(folderOf(to), ec);
-    if (ec) {
-      Log::error("prefs: cannot move the store to " + quoted(to) +
-                 ": cannot create its folder: " + ec.message());
-      return false;
-    }
-    // The backup first: the main file arriving at `to` marks the move as done, so a move
-    // cut short is simply made again at the next start.
-    std::vector<fs::path> moved;
-    for (const char* suffix : {".bak", ""}) {
-      const fs::path src = withSuffix(from, suffix);
-      FileRead read = readWholeFile(src, MaxFileBytes);
-      if (read.status == FileRead::Status::Missing) continue;
-      if (read.status != FileRead::Status::Ok) {
-        if (*suffix) continue; // a backup that is not a plain file stays where it is
-        Log::error("prefs: cannot move the store from " + quoted(src) + ": " + read.reason);
-        return false;
-      }
-      if (std::string failure = replaceWholeFile(withSuffix(to, suffix), read.bytes, read.mode);
-          !failure.empty()) {
-        Log::error("prefs: cannot move the store from " + quoted(src) + ": " + failure);
-        return false;
-      }
-      moved.push_back(src);
-    }
-    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-      ::unlink(it->c_str());
-    syncFolder(folderOf(from), "prefs");
-    Log::info("prefs: moved the store from " + quoted(from) + " to " + quoted(to));
-    return true;
-  } catch (const std::exception& e) {
-    Log::error(std::string("prefs: moving the store failed: ") + e.what());
     return false;
   }
 }

@@ -34,9 +34,9 @@ bool UiAtlas::allocate(int w, int h, int& x, int& y) {
 }
 
 void UiAtlas::clearGlyphs() {
-  const int top = SpriteCell * SpriteRows;
+  constexpr int top = SpriteCell * SpriteRows;
   // Glyph blocks not yet uploaded belong to the areas being forgotten.
-  std::erase_if(patches_, [top](const Patch& p) { return p.y >= top; });
+  std::erase_if(patches_, [](const Patch& p) { return p.y >= top; });
   shelfX_ = 0;
   shelfY_ = top;
   shelfH_ = 0;

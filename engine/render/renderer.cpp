@@ -175,7 +175,7 @@ void Renderer::render(World& engine, int width, int height) {
   buildUiDrawList(engine, impl_->uiList);
   impl_->ui.draw(impl_->uiList, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
-  impl_->counters.drawCalls += impl_->uiList.commands.empty() ? 0 : 1;
+  impl_->counters.drawCalls += impl_->ui.draws();
 #endif
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace gallop::render {
 
@@ -41,6 +42,9 @@ void main() {
 }
 )";
 
+// Each kind of quad has its own program (UI_VARIANT: 0 shapes, 1 sprites and glyphs, 2 any
+// with a fill), so a pixel pays only for its own kind: a software rasteriser runs every
+// branch of a shader for every pixel.
 const char* UiFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
@@ -49,21 +53,31 @@ in vec4 vColor;
 in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 2 glyph), fill kind, amount
 uniform sampler2D uAtlas;
 out vec4 fragColor;
+float shapeAlpha() {
+  float r = min(vParams.x, min(vHalf.x, vHalf.y));
+  vec2 d = abs(vLocal) - vHalf + vec2(r);
+  float sd = length(max(d, vec2(0.0))) + min(max(d.x, d.y), 0.0) - r;
+  return clamp(0.5 - sd, 0.0, 1.0);
+}
+float spriteAlpha() {
+  float v = texture(uAtlas, vUv).r;
+  float w = max(fwidth(v), 1e-4);
+  return clamp((v - 0.5) / w + 0.5, 0.0, 1.0);
+}
 void main() {
+#if UI_VARIANT == 0
+  float a = shapeAlpha();
+#elif UI_VARIANT == 1
+  // Sprites are distance fields, glyphs plain coverage.
+  float v = texture(uAtlas, vUv).r;
+  float w = max(fwidth(v), 1e-4);
+  float a = vParams.y < 1.5 ? clamp((v - 0.5) / w + 0.5, 0.0, 1.0) : v;
+#else
   float mode = vParams.y;
   float a;
-  if (mode < 0.5) {
-    float r = min(vParams.x, min(vHalf.x, vHalf.y));
-    vec2 d = abs(vLocal) - vHalf + vec2(r);
-    float sd = length(max(d, vec2(0.0))) + min(max(d.x, d.y), 0.0) - r;
-    a = clamp(0.5 - sd, 0.0, 1.0);
-  } else if (mode < 1.5) {
-    float v = texture(uAtlas, vUv).r;
-    float w = max(fwidth(v), 1e-4);
-    a = clamp((v - 0.5) / w + 0.5, 0.0, 1.0);
-  } else {
-    a = texture(uAtlas, vUv).r;
-  }
+  if (mode < 0.5) a = shapeAlpha();
+  else if (mode < 1.5) a = spriteAlpha();
+  else a = texture(uAtlas, vUv).r;
   float kind = vParams.z;
   if (kind > 0.5 && kind < 1.5) {
     if (vLocal.x + vHalf.x > vParams.w * 2.0 * vHalf.x) discard;
@@ -73,6 +87,7 @@ void main() {
     if (ang < 0.0) ang += 6.2831853;
     if (ang > vParams.w * 6.2831853) discard;
   }
+#endif
   fragColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
@@ -172,15 +187,21 @@ void UiRenderer::prepare(const std::string& fontPath) {
 
 bool UiRenderer::init(const char* header, const std::string& fontPath, std::string& error) {
   prepare(fontPath);
-  shader_ = std::make_unique<Shader>();
-  const bool built = shader_->build(header, UiVertex, UiFragment, "ui", error);
+  bool built = true;
+  for (int v = 0; v < VariantCount && built; ++v) {
+    const std::string variantHeader =
+        std::string(header) + "#define UI_VARIANT " + std::to_string(v) + "\n";
+    Program& p = programs_[static_cast<size_t>(v)];
+    p.shader = std::make_unique<Shader>();
+    built = p.shader->build(variantHeader.c_str(), UiVertex, UiFragment, "ui", error);
+    p.screen = p.shader->uniform("uScreen");
+    p.atlas = p.shader->uniform("uAtlas");
+  }
   for (auto& job : spriteJobs_)
     job.get();
   spriteJobs_.clear();
   if (const std::string message = fontJob_.get(); !message.empty()) Log::warning(message);
   if (!built) return false;
-  screenLoc_ = shader_->uniform("uScreen");
-  atlasLoc_ = shader_->uniform("uAtlas");
 
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
@@ -218,6 +239,7 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
   vertices_.reserve(4096);
   lines_.reserve(32);
   placed_.reserve(512);
+  runs_.reserve(256);
   return true;
 }
 
@@ -235,6 +257,10 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0
   v.mode = mode;
   v.fill = fill;
   v.amount = amount;
+  const int variant = fill != 0.0f ? 2 : mode > 0.5f ? 1 : 0;
+  if (runs_.empty() || runs_.back().variant != variant)
+    runs_.push_back({variant, static_cast<int>(vertices_.size() / 4), 0});
+  ++runs_.back().count;
   const float xs[4] = {x0, x1, x1, x0};
   const float ys[4] = {y0, y0, y1, y1};
   const float us[4] = {u0, u1, u1, u0};
@@ -363,9 +389,11 @@ void UiRenderer::text(const UiDrawCommand& c) {
 }
 
 void UiRenderer::draw(const UiDrawList& list, int width, int height) {
-  if (!shader_ || width <= 0 || height <= 0) return;
+  draws_ = 0;
+  if (!programs_[0].shader || width <= 0 || height <= 0) return;
   font_.beginFrame(atlas_);
   vertices_.clear();
+  runs_.clear();
   for (const UiDrawCommand& c : list.commands) {
     switch (c.kind) {
     case UiDrawCommand::Kind::Rect: rect(c); break;
@@ -401,27 +429,18 @@ void UiRenderer::flush(int width, int height) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  shader_->use();
-  glUniform2f(screenLoc_, static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(atlasLoc_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const size_t bytes = vertices_.size() * sizeof(Vertex);
-  if (bytes > vboBytes_) {
-    vboBytes_ = std::max(bytes, vboBytes_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  }
+  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-  const size_t quadCount = vertices_.size() / 4;
-  for (size_t first = 0; first < quadCount; first += MaxQuads) {
-    const size_t n = std::min(quadCount - first, static_cast<size_t>(MaxQuads));
-    // Each batch rebases its vertices so 16-bit indices reach them.
-    const size_t offset = first * 4 * sizeof(Vertex);
-    const GLsizei stride = sizeof(Vertex);
+  const GLsizei stride = sizeof(Vertex);
+  // The attributes start at a batch of MaxQuads quads, so 16-bit indices reach them.
+  auto bindBatch = [&](size_t base) {
+    const size_t offset = base * 4 * sizeof(Vertex);
     auto attr = [&](GLuint loc, GLint k, GLenum type, GLboolean norm, size_t at) {
       glVertexAttribPointer(loc, k, type, norm, stride, reinterpret_cast<const void*>(offset + at));
     };
@@ -431,7 +450,34 @@ void UiRenderer::flush(int width, int height) {
     attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw));
     attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
     attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
+  };
+  const size_t batch = static_cast<size_t>(MaxQuads);
+  size_t boundBase = SIZE_MAX;
+  int boundVariant = -1;
+  // The runs keep the list's order (each quad blends over those before it); a run changes
+  // program only where the kind of quad changes.
+  for (const Run& run : runs_) {
+    if (run.variant != boundVariant) {
+      const Program& p = programs_[static_cast<size_t>(run.variant)];
+      p.shader->use();
+      glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
+      glUniform1i(p.atlas, 0);
+      boundVariant = run.variant;
+    }
+    size_t q = static_cast<size_t>(run.first);
+    const size_t end = q + static_cast<size_t>(run.count);
+    while (q < end) {
+      const size_t base = q / batch * batch;
+      const size_t n = std::min(end, base + batch) - q;
+      if (base != boundBase) {
+        bindBatch(base);
+        boundBase = base;
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT,
+                     reinterpret_cast<const void*>((q - base) * 6 * sizeof(uint16_t)));
+      ++draws_;
+      q += n;
+    }
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);

@@ -7,6 +7,7 @@
 #include "engine/render/font.h"
 #include "engine/ui/ui_draw_list.h"
 
+#include <array>
 #include <future>
 #include <memory>
 #include <string>
@@ -50,6 +51,8 @@ public:
   bool hasFont() const { return font_.ready(); }
   // Quads drawn by the last draw.
   int quads() const { return static_cast<int>(vertices_.size() / 4); }
+  // Draw calls made by the last draw.
+  int draws() const { return draws_; }
 
 private:
   struct Vertex {
@@ -75,9 +78,20 @@ private:
   bool prepared_ = false;
   std::vector<std::future<void>> spriteJobs_; // rows of sprite cells, rasterised apart
   std::future<std::string> fontJob_;          // "" when the font opened, else the reason
-  std::unique_ptr<Shader> shader_;
+  // One program per kind of quad (see UiFragment).
+  static constexpr int VariantCount = 3;
+  struct Program {
+    std::unique_ptr<Shader> shader;
+    int screen = -1, atlas = -1;
+  };
+  std::array<Program, VariantCount> programs_;
+  // Consecutive quads of one kind, drawn with one program.
+  struct Run {
+    int variant, first, count;
+  };
+  std::vector<Run> runs_;
+  int draws_ = 0;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
-  int screenLoc_ = -1, atlasLoc_ = -1;
   size_t vboBytes_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<TextLine> lines_;

@@ -73,25 +73,45 @@ uniform vec3 uSunColor;
 uniform float uScreenMode;
 uniform vec2 uGrid; // columns, rows
 out vec3 vColor;
+vec2 gridPoint(int column, int row) {
+  return vec2(float(column) / uGrid.x, float(row) / uGrid.y) * 2.0 - 1.0;
+}
+vec3 skyColor(vec2 p) {
+  vec4 ray = uInverseViewProj * vec4(p, 1.0, 1.0);
+  vec3 dir = normalize(ray.xyz / ray.w - uCameraPos);
+  float e = dir.y;
+  vec3 sky = mix(uSkyHorizon, uSkyTop, 1.0 - pow(1.0 - clamp(e, 0.0, 1.0), 4.0));
+  // Close to the horizon the sky melts into the fog, so the far ground meets it.
+  sky = mix(uFogColor, sky, smoothstep(-0.02, 0.12, e));
+  float s = max(dot(dir, -uSunDir), 0.0);
+  return sky + uSunColor * (pow(s, 160.0) * 0.45 + pow(s, 16.0) * 0.16);
+}
+bool fogColoured(vec3 c) {
+  vec3 d = abs(c - uFogColor);
+  return max(d.x, max(d.y, d.z)) < 0.5 / 255.0;
+}
 void main() {
   int cell = gl_VertexID / 6;
   int corner = gl_VertexID - cell * 6;
   int columns = int(uGrid.x);
-  float dx = (corner == 1 || corner == 2 || corner == 4) ? 1.0 : 0.0;
-  float dy = (corner == 2 || corner == 4 || corner == 5) ? 1.0 : 0.0;
-  vec2 p = vec2((float(cell - (cell / columns) * columns) + dx) / uGrid.x,
-                (float(cell / columns) + dy) / uGrid.y) * 2.0 - 1.0;
+  int column = cell - (cell / columns) * columns, row = cell / columns;
+  int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  vec2 p = gridPoint(column + dx, row + dy);
   if (uScreenMode > 0.5) {
     vColor = mix(uSkyHorizon, uSkyTop, pow(clamp(p.y * 0.5 + 0.5, 0.0, 1.0), 0.8));
   } else {
-    vec4 ray = uInverseViewProj * vec4(p, 1.0, 1.0);
-    vec3 dir = normalize(ray.xyz / ray.w - uCameraPos);
-    float e = dir.y;
-    vec3 sky = mix(uSkyHorizon, uSkyTop, 1.0 - pow(1.0 - clamp(e, 0.0, 1.0), 4.0));
-    // Close to the horizon the sky melts into the fog, so the far ground meets it.
-    sky = mix(uFogColor, sky, smoothstep(-0.02, 0.12, e));
-    float s = max(dot(dir, -uSunDir), 0.0);
-    vColor = sky + uSunColor * (pow(s, 160.0) * 0.45 + pow(s, 16.0) * 0.16);
+    vColor = skyColor(p);
+    // A cell whose four corners are all the fog's colour (below the horizon, away from the
+    // sun) shows the colour the frame was cleared to: every vertex of the cell collapses to
+    // one point, so its pixels are never rasterised.
+    if (fogColoured(skyColor(gridPoint(column, row))) &&
+        fogColoured(skyColor(gridPoint(column + 1, row))) &&
+        fogColoured(skyColor(gridPoint(column, row + 1))) &&
+        fogColoured(skyColor(gridPoint(column + 1, row + 1)))) {
+      gl_Position = vec4(0.0, 0.0, 1.0, 1.0);
+      return;
+    }
   }
   gl_Position = vec4(p, 1.0, 1.0);
 }

@@ -1,5 +1,6 @@
 #include "game/hud/player_marks.h"
 
+#include "engine/ui/utf8.h"
 #include "game/standings/rank_manager.h"
 
 #include <algorithm>
@@ -31,9 +32,7 @@ void fitRows(std::vector<Handle<Text>>& rows, const RowFit& fit) {
 
 float fittedSize(const std::string& text, const RowFit& fit) {
   constexpr float Em = 0.68f;
-  size_t glyphs = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++glyphs;
+  const size_t glyphs = utf8::count(text);
   if (glyphs == 0) return fit.fontSize;
   return std::min(fit.fontSize, fit.width / (Em * static_cast<float>(glyphs)));
 }

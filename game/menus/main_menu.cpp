@@ -1,4 +1,5 @@
 #include "game/menus/main_menu.h"
+#include "game/race/loading_bar.h"
 
 #include "engine/core/log.h"
 #include "engine/core/named_methods.h"
@@ -13,9 +14,6 @@ namespace gallop::game {
 
 namespace {
 
-// An asynchronous load reports exactly this progress once the scene is prepared and waits
-// for activation.
-constexpr float PreparedProgress = 0.9f;
 // The name Button_Play treats as no name, and Button_Save's replacement for it.
 constexpr std::string_view UnsetName = "player 0";
 constexpr std::string_view SavedForUnset = "player";
@@ -217,16 +215,7 @@ std::unique_ptr<Routine> MainMenu::LoadingScene(std::string name) {
       async->allowSceneActivation = false;
       PanelShow("PanelLoading");
     }
-    if (async->isDone()) return false;
-    const float progress = async->progress();
-    Slider* bar = slider.get();
-    if (bar) bar->setValue(progress);
-    // Exact comparison: the loader holds progress at exactly this value while it waits.
-    if (progress == PreparedProgress) {
-      if (bar) bar->setValue(1.0f);
-      async->allowSceneActivation = true;
-    }
-    return true;
+    return followLoad(*async, slider.get());
   };
   return std::make_unique<LambdaRoutine<decltype(stepOnce)>>(std::move(stepOnce));
 }

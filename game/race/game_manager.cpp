@@ -1,4 +1,5 @@
 #include "game/race/game_manager.h"
+#include "game/race/loading_bar.h"
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
@@ -19,9 +20,6 @@ namespace {
 
 // The speed indicator shows while the boost timer is at most this many seconds.
 constexpr float SpeedIndicatorSeconds = 5.0f;
-// An asynchronous load reports exactly this progress once the scene is prepared and waits
-// for activation.
-constexpr float PreparedProgress = 0.9f;
 
 bool soundOn() { return engine().prefs().getInt(keys::Sound, keys::SoundDefault) == 1; }
 
@@ -161,16 +159,7 @@ std::unique_ptr<Routine> GameManager::LoadingScene(std::string name) {
       shower().PanelShow("PanelLoading");
       setActive(controls, false); // nothing steers the race while it is being replaced
     }
-    if (async->isDone()) return false;
-    const float progress = async->progress();
-    Slider* bar = slider.get();
-    if (bar) bar->setValue(progress);
-    // Exact comparison: the loader holds progress at exactly this value while it waits.
-    if (progress == PreparedProgress) {
-      if (bar) bar->setValue(1.0f);
-      async->allowSceneActivation = true;
-    }
-    return true;
+    return followLoad(*async, slider.get());
   };
   return std::make_unique<LambdaRoutine<decltype(stepOnce)>>(std::move(stepOnce));
 }

@@ -15,12 +15,11 @@ namespace gallop::test {
 
 struct BinaryResult {
   int code = -1;
-  std::string out; // stdout and stderr together
+  std::string out; // what the command printed
 };
 
-// Runs the binary with arguments (already shell-quoted).
-inline BinaryResult runBinary(const std::string& args) {
-  std::string cmd = std::string(GALLOP_BINARY) + " " + args + " 2>&1";
+// Runs a whole shell command line and captures what it prints on standard output.
+inline BinaryResult runCommand(const std::string& cmd) {
   BinaryResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -30,6 +29,11 @@ inline BinaryResult runBinary(const std::string& args) {
   int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Runs the binary with arguments (already shell-quoted), stdout and stderr together.
+inline BinaryResult runBinary(const std::string& args) {
+  return runCommand(std::string(GALLOP_BINARY) + " " + args + " 2>&1");
 }
 
 // A fresh folder for one test's files, removed with the object.

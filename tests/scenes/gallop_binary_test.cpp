@@ -1,6 +1,8 @@
 // The gallop binary end to end: headless autopilot races report what ARCHITECTURE promises,
 // and bad flags or settings exit with code 2 and a message.
 
+#include "tests/scenes/binary_run.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -17,24 +19,13 @@
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-};
+using Result = gallop::test::BinaryResult;
 
 // Runs the binary with arguments (already shell-quoted) and captures stdout and stderr; with
 // `whole`, `args` is the whole command line.
 Result run(const std::string& args, bool whole = false) {
-  std::string cmd = (whole ? args : std::string(GALLOP_BINARY) + " " + args) + " 2>&1";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), p))
-    r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return gallop::test::runCommand((whole ? args : std::string(GALLOP_BINARY) + " " + args) +
+                                  " 2>&1");
 }
 
 std::filesystem::path tempDir() {

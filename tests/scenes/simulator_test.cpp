@@ -1,6 +1,8 @@
 // The race simulator end to end: its figures do not depend on the number of workers, and
 // every race is counted once. Also the start-up figures of a headless run's report.
 
+#include "tests/scenes/binary_run.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -12,29 +14,18 @@
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out; // standard output only
-};
+using gallop::test::BinaryResult;
 
-Result run(const std::string& args) {
-  std::string cmd = std::string(GALLOP_BINARY) + " " + args + " 2>/dev/null";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), p))
-    r.out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+// Runs the binary and keeps its standard output only (the JSON report).
+BinaryResult run(const std::string& args) {
+  return gallop::test::runCommand(std::string(GALLOP_BINARY) + " " + args + " 2>/dev/null");
 }
 
 } // namespace
 
 TEST(Simulator, FiguresAreTheSameForAnyNumberOfWorkersAndCountEveryRace) {
-  const Result one = run("--simulate 4 --scene sand --jobs 1 --report -");
-  const Result three = run("--simulate 4 --scene sand --jobs 3 --report -");
+  const BinaryResult one = run("--simulate 4 --scene sand --jobs 1 --report -");
+  const BinaryResult three = run("--simulate 4 --scene sand --jobs 3 --report -");
   ASSERT_EQ(one.code, 0);
   ASSERT_EQ(three.code, 0);
   EXPECT_EQ(one.out, three.out);
@@ -64,7 +55,8 @@ TEST(Simulator, RefusesWhatIsNotATrack) {
 }
 
 TEST(StartupReport, HeadlessRunsReportTheirStagesAndNoFirstFrame) {
-  const Result r = run("--headless --scene sand --frames 5 --prefs /dev/null/none --report -");
+  const BinaryResult r =
+      run("--headless --scene sand --frames 5 --prefs /dev/null/none --report -");
   nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_FALSE(j.is_discarded()) << r.out;
   EXPECT_TRUE(j["first_frame_ms"].is_null());
