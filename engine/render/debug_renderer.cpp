@@ -1,6 +1,7 @@
 #include "engine/render/debug_renderer.h"
 
 #include "engine/core/scene.h"
+#include "engine/render/vertex_layout.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -48,12 +49,8 @@ bool DebugRenderer::init(const char* header, std::string& error) {
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, color)));
+  setVertexLayout(sizeof(Vertex), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
+                                   {1, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, color)}});
   glBindVertexArray(0);
   return true;
 }

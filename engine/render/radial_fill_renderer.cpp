@@ -2,6 +2,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/fx/material.h"
+#include "engine/render/vertex_layout.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -54,15 +55,9 @@ bool RadialFillRenderer::init(const char* header, std::string& error) {
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, color)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<void*>(offsetof(Vertex, alpha)));
+  setVertexLayout(sizeof(Vertex), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
+                                   {1, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, color)},
+                                   {2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, alpha)}});
   glBindVertexArray(0);
   return true;
 }
