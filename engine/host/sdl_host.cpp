@@ -102,6 +102,7 @@ bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FrameP
   engine.screenHeight = h;
   engine.runFrame(realDt); // the fixed steps this frame's real time calls for
   presentAudio(engine, engine.audio());
+  openAudioWhenHeard(engine);
   window.renderer().render(engine, w, h);
   capture.afterRender(w, h, engine.time.unscaledTime, asked.screenshotKey);
   window.present();
@@ -124,15 +125,23 @@ void SdlHost::takeAudioDevice(Engine& engine, bool wait) {
   if (auto device = audioOpening_.get()) engine.setAudio(std::move(device));
 }
 
+void SdlHost::openAudioWhenHeard(Engine& engine) {
+  if (audioAsked_) return;
+  const auto* silent = dynamic_cast<const NullAudioDevice*>(&engine.audio());
+  if (!silent || silent->last.empty()) return;
+  // The sound device opens on a worker the first time there is something to hear: loading
+  // the mixer and probing for a device take a while and some megabytes, no frame waits for
+  // it, and a game with its sound switched off never pays for it. None means a silent game:
+  // makeSdlMixerDevice logs once and returns none.
+  audioAsked_ = true;
+  audioOpening_ = std::async(std::launch::async, makeSdlMixerDevice);
+}
+
 void SdlHost::recordFrame(FramePacer& pacer, const SdlHostOptions& o) {
   const auto frameEnd = Clock::now();
   if (stats_.frames == 0) {
     stats_.firstFrameMs = msBetween(o.launchTime, frameEnd);
     stats_.firstFrameWorkMs = msBetween(pacer.frameStart(), frameEnd);
-    // The sound device opens on a worker once the first picture is up: loading the mixer
-    // and probing for a device can take a while, and no frame waits for it. None means a
-    // silent game: makeSdlMixerDevice logs once and returns none.
-    audioOpening_ = std::async(std::launch::async, makeSdlMixerDevice);
   } else {
     stats_.frameMs.push_back(static_cast<float>(msBetween(pacer.frameStart(), frameEnd)));
   }

@@ -79,13 +79,16 @@ private:
   // One frame of the loop; false when the run is over.
   bool frame(Engine& engine, SdlWindow& window, SdlEvents& events, FramePacer& pacer,
              ScreenCapture& capture, const SdlHostOptions& options);
-  // Frame timing; after the first present it starts opening the audio device.
+  // Frame timing.
   void recordFrame(FramePacer& pacer, const SdlHostOptions& options);
+  // Starts opening the audio device on a worker the first time a frame has a sound to play.
+  void openAudioWhenHeard(Engine& engine);
   // Hands the engine the audio device once it is open (with `wait`, waits for it).
   void takeAudioDevice(Engine& engine, bool wait);
 
   RenderStats stats_;
   std::future<std::unique_ptr<AudioDevice>> audioOpening_; // the device being opened, if any
+  bool audioAsked_ = false; // the device has been asked for (it opens once per run)
 };
 
 } // namespace gallop
