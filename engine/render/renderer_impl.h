@@ -33,6 +33,9 @@ namespace render {
 // The camera's own depth range ends here; the rest holds the distant parts and the sky.
 inline constexpr float NearDepthShare = 0.9f;
 
+// Points the bound vertex array's attributes at the bound buffer of model vertices.
+void setModelVertexLayout();
+
 // One billboard vertex as the GPU reads it.
 struct SpriteVertexData {
   Vec3 position;
@@ -149,8 +152,24 @@ struct Renderer::Impl {
   Mat4 modelMatrix(const ModelRenderer& r) const;
   Vec3 viewer{0.0f}; // this frame's camera position
 
+  // The warm-up (see Renderer::warmUpStep): the next piece, and why one failed.
+  int warmPiece = 0;
+  std::string failure;
+  GLuint warmVao = 0, warmVbo = 0; // three model vertices at one point (a triangle of no area)
+  const char* header = "";         // the shader version header of this context
+
   ~Impl();
   bool init(bool es, const std::string& fontPath, std::string& error);
+  int lastWidth = 1280, lastHeight = 720; // the last frame's size, pixels
+
+  // Starts a frame of width × height (finishing the warm-up first when it draws a 3D view);
+  // false when nothing can be drawn.
+  bool begin(World& e, int w, int h);
+  // Runs warm-up piece `piece`; false when there is no such piece.
+  bool warmUp(int piece);
+  // True once every program is built and has run in each of its states.
+  bool warm() const { return warmPiece >= WarmPieces; }
+  static constexpr int WarmPieces = 6;
   void renderScene(World& e, int w, int h);
   void collect(World& e, const Vec3& camPos);
   void drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera, bool screenMode);
