@@ -37,11 +37,10 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   header = GlContext::shaderHeader(es);
   // A menu or loading screen draws the sky (in screen mode) and the UI, so the first frame
   // needs only these two; every other program is built by the warm-up, after it.
-  if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) return false;
+  if (!screenSky.build(header, ScreenSkyVertex, SkyFragment, "screen sky", error)) return false;
   if (!ui.init(header, fontPath, error)) return false;
-  su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
-        sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
-        sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
+  ssu = {screenSky.uniform("uSkyTop"), screenSky.uniform("uSkyHorizon"),
+         screenSky.uniform("uGrid")};
 
   glGenVertexArrays(1, &emptyVao);
   glGenVertexArrays(1, &spriteVao);
@@ -103,6 +102,10 @@ bool Renderer::Impl::warmUp(int piece) {
     break;
   }
   case 1: { // the sky behind a 3D view, at the far plane
+    if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) break;
+    su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
+          sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
+          sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -163,6 +166,17 @@ bool Renderer::Impl::warmUp(int piece) {
     ready = false;
   }
   return true;
+}
+
+void Renderer::Impl::drawScreenSky(const Environment& env) {
+  screenSky.use();
+  glUniform3fv(ssu.top, 1, glm::value_ptr(env.skyTop));
+  glUniform3fv(ssu.horizon, 1, glm::value_ptr(env.skyHorizon));
+  glUniform2f(ssu.grid, static_cast<float>(SkyColumns), static_cast<float>(SkyRows));
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, SkyColumns * SkyRows * 6);
+  ++counters.drawCalls;
+  counters.triangles += SkyColumns * SkyRows * 2;
 }
 
 Mat4 Renderer::Impl::drawnMatrix(const SceneObject& o) const {
@@ -235,7 +249,7 @@ void Renderer::Impl::renderScene(World& e, int w, int h) {
   }
   if (!cam) {
     glDisable(GL_DEPTH_TEST);
-    drawSky(env, nullptr, Vec3(0.0f), true);
+    drawScreenSky(env);
     return;
   }
   interpolation = e.time.interpolation;

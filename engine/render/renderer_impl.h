@@ -96,7 +96,7 @@ private:
 struct Renderer::Impl {
   bool ready = false;
   bool gles = false;
-  render::Shader world, sky, sprite;
+  render::Shader world, sky, screenSky, sprite;
   render::UiRenderer ui;
   render::GpuModels gpu;
   render::DebugRenderer debug;
@@ -114,6 +114,9 @@ struct Renderer::Impl {
   struct {
     GLint viewProj, camera, fog;
   } bu{};
+  struct {
+    GLint top, horizon, grid;
+  } ssu{};
 
   GLuint emptyVao = 0;
   GLuint spriteVao = 0, spriteVbo = 0;
@@ -173,6 +176,8 @@ struct Renderer::Impl {
   void renderScene(World& e, int w, int h);
   void collect(World& e, const Vec3& camPos);
   void drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera, bool screenMode);
+  // The sky of a screen without a camera: a top-to-bottom blend.
+  void drawScreenSky(const Environment& env);
   void drawWorld(World& e, const Environment& env, Camera& cam, int w, int h);
   void drawModels(const render::Frustum& planes, float seconds);
   void drawModel(const Item& it, const render::Frustum& planes, float seconds);
