@@ -134,10 +134,6 @@ void SdlHost::showLoadingFrame(SdlWindow& window, FramePacer& pacer, const SdlHo
 
 void SdlHost::afterFirstFrame(SdlWindow& window, SdlEvents& events, const SdlHostOptions& o) {
   if (window.startControllers()) events.openControllers();
-  // The sound device opens on a worker: loading the mixer and probing for a device can take
-  // a while, and no frame waits for it. None means a silent game: makeSdlMixerDevice logs
-  // once and returns none.
-  audioOpening_ = std::async(std::launch::async, makeSdlMixerDevice);
   if (o.afterFirstFrame) o.afterFirstFrame();
 }
 
@@ -158,6 +154,7 @@ bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FrameP
   // Behind the splash, one piece of the renderer's warm-up per frame, before the frame's
   // own drawing (which clears what it touched).
   if (stats_.frames > 0) window.renderer().warmUpStep();
+  openAudioWhenHeard(engine);
   window.renderer().render(engine, w, h);
   capture.afterRender(w, h, engine.time.unscaledTime, asked.screenshotKey);
   window.present();
@@ -180,6 +177,18 @@ void SdlHost::takeAudioDevice(Engine& engine, bool wait) {
   if (!audioOpening_.valid()) return;
   if (!wait && audioOpening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   if (auto device = audioOpening_.get()) engine.setAudio(std::move(device));
+}
+
+void SdlHost::openAudioWhenHeard(Engine& engine) {
+  if (audioAsked_) return;
+  const auto* silent = dynamic_cast<const NullAudioDevice*>(&engine.audio());
+  if (!silent || silent->last.empty()) return;
+  // The sound device opens on a worker the first time there is something to hear: loading
+  // the mixer and probing for a device take a while and some megabytes, no frame waits for
+  // it, and a game with its sound switched off never pays for it. None means a silent game:
+  // makeSdlMixerDevice logs once and returns none.
+  audioAsked_ = true;
+  audioOpening_ = std::async(std::launch::async, makeSdlMixerDevice);
 }
 
 void SdlHost::recordFrame(FramePacer& pacer, const SdlHostOptions& o) {

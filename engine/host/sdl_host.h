@@ -10,8 +10,8 @@
 // Start-up puts nothing before the first frame that it does not show: the window opens with
 // the programs a menu draws, and either the first scene shows at once (the splash) or a
 // loading screen does while the first scene is built and the renderer warmed up. The
-// controllers, the audio device, the app's own work (afterFirstFrame) and the renderer's
-// warm-up follow the first present.
+// controllers, the app's own work (afterFirstFrame) and the renderer's warm-up follow the
+// first present; the audio device opens once there is something to hear.
 
 #include <chrono>
 #include <functional>
@@ -103,14 +103,16 @@ private:
   void recordFrame(FramePacer& pacer, const SdlHostOptions& options);
   // Draws and presents the loading screen as the first frame.
   void showLoadingFrame(SdlWindow& window, FramePacer& pacer, const SdlHostOptions& options);
-  // What follows the first present: the controllers, opening the audio device on a worker,
-  // and the app's afterFirstFrame.
+  // What follows the first present: the controllers and the app's afterFirstFrame.
   void afterFirstFrame(SdlWindow& window, SdlEvents& events, const SdlHostOptions& options);
+  // Starts opening the audio device on a worker the first time a frame has a sound to play.
+  void openAudioWhenHeard(Engine& engine);
   // Hands the engine the audio device once it is open (with `wait`, waits for it).
   void takeAudioDevice(Engine& engine, bool wait);
 
   RenderStats stats_;
   std::future<std::unique_ptr<AudioDevice>> audioOpening_; // the device being opened, if any
+  bool audioAsked_ = false; // the device has been asked for (it opens once per run)
 };
 
 } // namespace gallop

@@ -75,7 +75,7 @@ GpuModel& GpuModels::upload(ModelHandle h) {
 
 void setModelVertexLayout() {
   setVertexLayout(sizeof(Vertex), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
-                                   {1, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, normal)},
+                                   {1, 3, GL_BYTE, GL_TRUE, offsetof(Vertex, normal)},
                                    {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
                                    {3, 3, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(Vertex, tint)}});
 }
