@@ -77,7 +77,9 @@ private:
 // not allocate while reading.
 class ScoreStream : public AudioStream {
 public:
+  // A reader at the start of `score`.
   explicit ScoreStream(std::shared_ptr<const Score> score);
+  // Synthesises the next `frames` frames, going round the loop at its end.
   void read(int16_t* out, int frames) override;
 
 private:

@@ -228,6 +228,7 @@ struct Burst {
 
 class ToneVoice {
 public:
+  // The note at its start.
   explicit ToneVoice(const Tone& n);
   // Samples from the start of the note to silence.
   int64_t length() const { return hold_ + release_; }
@@ -243,6 +244,7 @@ private:
 
 class ThudVoice {
 public:
+  // The thud at its hit.
   explicit ThudVoice(const Thud& t);
   // Samples from the hit to silence.
   int64_t length() const { return length_; }
@@ -257,6 +259,7 @@ private:
 
 class BurstVoice {
 public:
+  // The burst at its start.
   explicit BurstVoice(const Burst& n);
   // Samples from the start of the burst to silence.
   int64_t length() const { return length_; }
