@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/report.h"
+#include "app/window_module.h"
 #include "art/clips.h"
 #include "art/icons.h"
 #include "art/menu_backgrounds.h"
@@ -8,9 +9,7 @@
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
-#include "engine/host/data_folder.h"
 #include "engine/host/headless_host.h"
-#include "engine/host/sdl_host.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/ads/ads_manager.h"
@@ -60,7 +59,7 @@ int startIndex(const Options& o, const Scenes& scenes) {
 std::filesystem::path prefsFile(const Options& o) {
   if (!o.prefsPath.empty()) return o.prefsPath;
   const std::filesystem::path former = Prefs::formerPath();
-  const std::filesystem::path folder = appDataFolder();
+  const std::filesystem::path folder = platformDataFolder();
   if (folder.empty()) return former;
   std::filesystem::path file = folder / "prefs.json";
   if (!Prefs::moveStore(former, file)) return former;
@@ -287,7 +286,6 @@ void addWindowStages(RunInfo& info) {
 // scene behind it, with its sounds, so its first frames pay for none of that.
 int runWindowed(RunContext& c, int index, Clock::time_point launch, std::future<void>& clips) {
   const Options& o = c.o;
-  SdlHost host;
   SdlHostOptions so;
   so.width = o.width;
   so.height = o.height;
@@ -305,9 +303,12 @@ int runWindowed(RunContext& c, int index, Clock::time_point launch, std::future<
     startScene(c, index);
     if (!splashFirst && clips.valid()) clips.wait();
   };
-  const int code = host.run(c.engine, so);
-  c.info.frames = host.stats().frames;
-  c.info.render = host.stats();
+  const WindowRunResult result = runWindowHost(c.engine, so);
+  const int code = result.code;
+  c.info.frames = result.stats.frames;
+  c.info.render = result.stats;
+  c.info.renderMedianMs = result.medianMs;
+  c.info.renderP99Ms = result.p99Ms;
   c.info.hasRender = true;
   addWindowStages(c.info);
   return code;

@@ -333,3 +333,26 @@ TEST(GallopBinary, NoDisplayIsAnErrorAndAnOffscreenWindowIsPaced) {
   EXPECT_GT(j["render"]["pace_ms"].get<double>(), 0.0);
   std::filesystem::remove_all(dir);
 }
+
+// A headless run and the simulator load none of the window's libraries; a windowed run (the
+// default) loads them before the game starts.
+TEST(GallopBinary, OnlyRunsThatMayOpenAWindowLoadItsLibraries) {
+  auto dir = tempDir() / "libraries";
+  std::filesystem::create_directories(dir);
+  const std::string prefs = " --prefs " + (dir / "prefs.json").string();
+  const std::string bin = std::string(GALLOP_BINARY);
+  const struct {
+    std::string args;
+    bool loadsSdl;
+  } cases[] = {
+      {" --headless --scene sand --frames 5" + prefs, false},
+      {" --simulate 1 --scene sand --jobs 1", false},
+      {" --frames 5" + prefs, true},
+  };
+  for (const auto& c : cases) {
+    Result r = run("env LD_DEBUG=libs SDL_VIDEODRIVER=offscreen " + bin + c.args, true);
+    EXPECT_EQ(r.code, 0) << c.args << "\n" << r.out.substr(0, 2000);
+    EXPECT_EQ(r.out.find("libSDL2-2.0.so") != std::string::npos, c.loadsSdl) << c.args;
+  }
+  std::filesystem::remove_all(dir);
+}
