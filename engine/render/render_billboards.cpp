@@ -41,11 +41,12 @@ void Renderer::Impl::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const V
   }
 }
 
-// Blob shadows on the ground.
-void Renderer::Impl::addShadows(const Vec4& color) {
+// Blob shadows on the ground; none past the end of the fog, where they fade to nothing.
+void Renderer::Impl::addShadows(const Vec4& color, float fogEnd) {
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
     if (!r.castShadow || !(r.shadowRadius > 0.0f)) continue;
+    if (it.distance > fogEnd + 20.0f * std::max(r.drawScale.x, r.drawScale.z)) continue;
     const Mat4 m = modelMatrix(r);
     const Vec3 pos(m[3]);
     const float height = std::max(0.0f, drawnPosition(r.object()).y);
@@ -158,7 +159,7 @@ void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& ca
   const Vec3 right = glm::normalize(Vec3(camMatrix[0]));
   const Vec3 up = glm::normalize(Vec3(camMatrix[1]));
   const float seconds = static_cast<float>(e.time.time);
-  addShadows(env.shadowColor);
+  addShadows(env.shadowColor, env.fogEnd);
   addHalos(seconds, right, up);
   addParticles(right, up);
   addPrecipitation(env.precipitation, seconds, camPos, right, up);

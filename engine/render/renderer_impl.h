@@ -185,7 +185,7 @@ struct Renderer::Impl {
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                    const render::Frustum& planes, int w, int h);
   void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj);
-  void addShadows(const Vec4& color);
+  void addShadows(const Vec4& color, float fogEnd);
   void addHalos(float seconds, const Vec3& right, const Vec3& up);
   void addParticles(const Vec3& right, const Vec3& up);
   void addPrecipitation(const Precipitation& p, float seconds, const Vec3& camPos,

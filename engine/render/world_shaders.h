@@ -36,11 +36,14 @@ void main() {
   vec3 lit = base * (ambient * 0.75 + uSunColor * sun);
   float glow = aFlags.y / 255.0;
   vColor = mix(lit, base * uGlowGain, glow);
+  vec3 toCamera = uCameraPos - world.xyz;
+  float dist = length(toCamera);
   // Edge highlight: faces seen at a grazing angle take the rim colour, outlining the model.
-  vec3 toEye = normalize(uCameraPos - world.xyz);
-  float rim = 1.0 - max(dot(n, toEye), 0.0);
-  vColor += uRim.rgb * (uRim.a * rim * rim);
-  float dist = distance(world.xyz, uCameraPos);
+  // Most draws have none, and the branch on a uniform skips it for all their vertices.
+  if (uRim.a > 0.0) {
+    float rim = 1.0 - max(dot(n, toCamera / max(dist, 1e-4)), 0.0);
+    vColor += uRim.rgb * (uRim.a * rim * rim);
+  }
   // Fog per vertex: cheaper than per pixel, and the ground is cut fine enough for it.
   float f = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
   f = f * f * (3.0 - 2.0 * f) * (1.0 - aFlags.z / 255.0);
