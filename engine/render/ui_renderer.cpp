@@ -92,6 +92,18 @@ void main() {
 }
 )";
 
+// Frames in a row that more of the list must stay the same before the kept frame takes it
+// in too: a second, so that a blinking caret or a pulsing button is left out of it.
+constexpr int GrowFrames = 60;
+// How many leading commands of `a` equal those of `b`.
+size_t samePrefix(const std::vector<UiDrawCommand>& a, const std::vector<UiDrawCommand>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i])
+    ++i;
+  return i;
+}
+
 uint8_t byteOf(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 float advanceOf(Font& font, UiAtlas& atlas, uint32_t cp, int px, bool bold) {
@@ -154,6 +166,7 @@ void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, boo
 UiRenderer::UiRenderer() = default;
 
 UiRenderer::~UiRenderer() {
+  dropKeptFrame();
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -236,6 +249,7 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
                                    {4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
                                    {5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius)}});
   glBindVertexArray(0);
+  gles_ = std::string(header).find(" es") != std::string::npos;
   vertices_.reserve(4096);
   lines_.reserve(32);
   placed_.reserve(512);
@@ -388,20 +402,139 @@ void UiRenderer::text(const UiDrawCommand& c) {
   }
 }
 
+bool UiRenderer::reuseFrame(const UiDrawList& list, int width, int height, uint64_t scenePicture) {
+  reused_ = false;
+  keep_ = false;
+  if (scenePicture == 0 || keepingFailed_ || !programs_[0].shader) {
+    // A moving scene: nothing to keep, and no memory held for it.
+    if (kept_.texture) dropKeptFrame();
+    previousPicture_ = 0;
+    return false;
+  }
+  const std::vector<UiDrawCommand>& now = list.commands;
+  const bool sameScreen =
+      previousPicture_ == scenePicture && previousWidth_ == width && previousHeight_ == height;
+  // The leading commands that are the same as on the last frame.
+  const size_t stable = sameScreen ? samePrefix(now, previous_) : 0;
+  const size_t keptCount = kept_.commands.size();
+  if (kept_.valid && kept_.picture == scenePicture && kept_.width == width &&
+      kept_.height == height && samePrefix(now, kept_.commands) == keptCount) {
+    reused_ = true;
+    if (stable > keptCount) {
+      growMin_ = growFrames_ == 0 ? stable : std::min(growMin_, stable);
+      if (++growFrames_ >= GrowFrames) {
+        keep_ = true;
+        keepAt_ = growMin_;
+      }
+    } else {
+      growFrames_ = 0;
+    }
+  } else {
+    // What was kept changed (or there is none yet): this frame is drawn whole, and the part
+    // that stayed as it was on the last frame is kept for the next.
+    kept_.valid = false;
+    growFrames_ = 0;
+    if (sameScreen) {
+      keep_ = true;
+      keepAt_ = stable;
+    }
+  }
+  previous_ = now;
+  previousPicture_ = scenePicture;
+  previousWidth_ = width;
+  previousHeight_ = height;
+  return reused_;
+}
+
 void UiRenderer::draw(const UiDrawList& list, int width, int height) {
   draws_ = 0;
+  reusedCommands_ = 0;
   if (!programs_[0].shader || width <= 0 || height <= 0) return;
   font_.beginFrame(atlas_);
   vertices_.clear();
   runs_.clear();
-  for (const UiDrawCommand& c : list.commands) {
+  const size_t first = reused_ ? std::min(kept_.commands.size(), list.commands.size()) : 0;
+  reusedCommands_ = first;
+  keepQuad_ = SIZE_MAX;
+  for (size_t i = first; i < list.commands.size(); ++i) {
+    if (keep_ && i == keepAt_) keepQuad_ = vertices_.size() / 4;
+    const UiDrawCommand& c = list.commands[i];
     switch (c.kind) {
     case UiDrawCommand::Kind::Rect: rect(c); break;
     case UiDrawCommand::Kind::Sprite: sprite(c); break;
     case UiDrawCommand::Kind::Text: text(c); break;
     }
   }
+  if (keep_ && keepQuad_ == SIZE_MAX) keepQuad_ = vertices_.size() / 4;
+  if (keep_) {
+    kept_.commands.assign(list.commands.begin(),
+                          list.commands.begin() +
+                              static_cast<long>(std::min(keepAt_, list.commands.size())));
+  }
   flush(width, height);
+  // The next draw starts afresh unless reuseFrame says otherwise.
+  reused_ = false;
+  keep_ = false;
+}
+
+// The kept frame goes to and from the framebuffer by blits, texel for texel.
+void UiRenderer::keepFrame(int width, int height) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLint drawn = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  if (!kept_.texture || kept_.width != width || kept_.height != height) {
+    if (!kept_.texture) glGenTextures(1, &kept_.texture);
+    if (!kept_.framebuffer) glGenFramebuffers(1, &kept_.framebuffer);
+    glBindTexture(GL_TEXTURE_2D, kept_.texture);
+    // On desktop GL, BGRA data makes the driver pick the window's own pixel layout.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, gles_ ? GL_RGBA : GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept_.framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept_.texture,
+                           0);
+    kept_.width = width;
+    kept_.height = height;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept_.framebuffer);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+    Log::warning("ui: the frame cannot be kept; still screens are drawn whole every frame (GL "
+                 "error " +
+                 std::to_string(e) + ")");
+    keepingFailed_ = true;
+    dropKeptFrame();
+    return;
+  }
+  kept_.valid = true;
+  kept_.picture = previousPicture_;
+}
+
+void UiRenderer::drawKeptFrame(int width, int height) {
+  GLint read = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.framebuffer);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  ++draws_;
+}
+
+void UiRenderer::dropKeptFrame() {
+  if (kept_.framebuffer) glDeleteFramebuffers(1, &kept_.framebuffer);
+  if (kept_.texture) glDeleteTextures(1, &kept_.texture);
+  kept_.framebuffer = kept_.texture = 0;
+  kept_.width = kept_.height = 0;
+  kept_.valid = false;
+  kept_.commands.clear();
+  kept_.commands.shrink_to_fit();
+  std::vector<UiDrawCommand>().swap(previous_);
 }
 
 void UiRenderer::uploadAtlas() {
@@ -422,11 +555,20 @@ void UiRenderer::uploadAtlas() {
 }
 
 void UiRenderer::flush(int width, int height) {
-  if (vertices_.empty()) return;
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  uploadAtlas();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  if (reused_) {
+    glViewport(0, 0, width, height);
+    drawKeptFrame(width, height);
+  }
+  bool keeping = keep_;
+  if (vertices_.empty()) {
+    if (keeping) keepFrame(width, height);
+    glBindVertexArray(0);
+    return;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  uploadAtlas();
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
@@ -467,8 +609,14 @@ void UiRenderer::flush(int width, int height) {
     size_t q = static_cast<size_t>(run.first);
     const size_t end = q + static_cast<size_t>(run.count);
     while (q < end) {
+      if (keeping && q == keepQuad_) {
+        keepFrame(width, height);
+        keeping = false;
+      }
       const size_t base = q / batch * batch;
-      const size_t n = std::min(end, base + batch) - q;
+      size_t stop = std::min(end, base + batch);
+      if (keeping && keepQuad_ > q) stop = std::min(stop, keepQuad_);
+      const size_t n = stop - q;
       if (base != boundBase) {
         bindBatch(base);
         boundBase = base;
@@ -479,6 +627,7 @@ void UiRenderer::flush(int width, int height) {
       q += n;
     }
   }
+  if (keeping) keepFrame(width, height);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
 }

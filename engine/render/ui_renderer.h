@@ -3,6 +3,11 @@
 // (a distance function in the fragment shader), horizontal and radial fills, procedural
 // sprites (distance fields in the atlas, tinted), and text laid out here (alignment,
 // word wrap, outline, caret) from glyphs in the same atlas.
+//
+// Screens without a 3D view (menus) keep a copy of the frame: once the scene's picture and
+// the list's leading commands are the same as on the frame before, the framebuffer after
+// them is copied to a texture, and later frames draw that copy in place of the scene and
+// those commands, as long as they stay the same (compared command by command).
 
 #include "engine/render/font.h"
 #include "engine/ui/ui_draw_list.h"
@@ -45,8 +50,16 @@ public:
   // return false with `error`; a missing font is not a failure: it is logged once and the
   // UI draws without text.
   bool init(const char* shaderHeader, const std::string& fontPath, std::string& error);
+  // Call before drawing the scene under the list. `scenePicture` names what the scene draws
+  // when it is a fixed picture (the same value, the same pixels), 0 when it moves (a 3D
+  // view: nothing is kept). True when the kept copy of an earlier frame stands for the
+  // scene and the list's first commands: the caller then skips the scene, and the next
+  // draw of this list starts from the copy.
+  bool reuseFrame(const UiDrawList& list, int width, int height, uint64_t scenePicture);
   // Draws the list over the current framebuffer of width × height pixels.
   void draw(const UiDrawList& list, int width, int height);
+  // Leading commands of the last draw that came from the kept copy (0: none).
+  size_t reusedCommands() const { return reusedCommands_; }
   // True when text can be drawn.
   bool hasFont() const { return font_.ready(); }
   // Quads drawn by the last draw.
@@ -70,6 +83,12 @@ private:
   void sprite(const UiDrawCommand& c);
   void text(const UiDrawCommand& c);
   void flush(int width, int height);
+  // Copies the framebuffer into the kept frame's texture (made or resized as needed).
+  void keepFrame(int width, int height);
+  // Copies the kept frame over the whole framebuffer.
+  void drawKeptFrame(int width, int height);
+  // Forgets the kept frame and frees its texture.
+  void dropKeptFrame();
   // Sends the atlas's staged blocks (and any rows to clear) to the bound texture.
   void uploadAtlas();
 
@@ -101,6 +120,28 @@ private:
     float penX, y; // pen position and line top
   };
   std::vector<Placed> placed_;
+
+  // The kept frame: a copy of the framebuffer after the scene and `commands`.
+  struct KeptFrame {
+    unsigned texture = 0, framebuffer = 0;
+    int width = 0, height = 0; // of the texture and the frame it holds
+    uint64_t picture = 0;      // the scene picture under the commands
+    bool valid = false;        // holds a frame
+    std::vector<UiDrawCommand> commands;
+  };
+  KeptFrame kept_;
+  bool gles_ = false;          // an OpenGL ES context
+  bool keepingFailed_ = false; // the framebuffer could not be copied: frames are drawn whole
+  std::vector<UiDrawCommand> previous_; // the list of the last frame of a fixed picture
+  uint64_t previousPicture_ = 0;
+  int previousWidth_ = 0, previousHeight_ = 0;
+  bool reused_ = false; // this frame starts from the kept frame
+  size_t reusedCommands_ = 0;
+  size_t keepAt_ = 0; // copy the frame after this many commands (with keep_)
+  bool keep_ = false;
+  size_t keepQuad_ = 0; // the first quad after those commands
+  size_t growMin_ = 0;  // fewest unchanged commands over the frames counted in growFrames_
+  int growFrames_ = 0;  // frames in a row with more unchanged commands than are kept
 };
 
 } // namespace gallop::render

@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace gallop {
 namespace {
@@ -181,6 +182,79 @@ TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
   EXPECT_GT(bottom.r, 200);
   EXPECT_LT(bottom.b, 40);
   EXPECT_EQ(offscreen.renderer().counters().models, 0);
+}
+
+// A menu's frames start from a kept copy once they repeat, and look exactly as if drawn whole;
+// a change in the UI or in the sky is drawn at once, never covered by the stale copy.
+TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
+  Engine e;
+  auto scene = std::make_unique<Scene>("MainMenu", 1);
+  scene->environment.clearOnly = true;
+  scene->environment.skyTop = {0.0f, 0.0f, 1.0f};
+  scene->environment.skyHorizon = {0.0f, 0.0f, 1.0f};
+  SceneObject& canvas = scene->create("Canvas");
+  canvas.add<Canvas>();
+  SceneObject& panel = canvas.addChild("Panel");
+  panel.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {40, 40}, {400, 300});
+  Image& shade = panel.add<Image>();
+  shade.color = {1.0f, 0.0f, 0.0f, 0.5f};
+  shade.cornerRadius = 30.0f;
+  SceneObject& dot = canvas.addChild("Dot");
+  dot.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {800, 400}, {100, 100});
+  Image& dotImage = dot.add<Image>();
+  dotImage.color = {0.0f, 1.0f, 0.0f, 1.0f};
+  e.scenes.setActive(std::move(scene));
+  e.step(1.0f / 60.0f);
+
+  std::vector<uint8_t> whole, px;
+  offscreen.renderFrame(e, whole);
+  EXPECT_EQ(offscreen.renderer().counters().uiKept, 0) << "nothing to reuse on the first frame";
+  offscreen.renderFrame(e, px); // the same again: kept from here on
+  offscreen.renderFrame(e, px);
+  EXPECT_EQ(offscreen.renderer().counters().uiKept, 2);
+  EXPECT_EQ(px, whole) << "a reused frame is the frame drawn whole, pixel for pixel";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    int x, y;     // a pixel that must show it
+    Rgb expected; // within 8 per channel
+  };
+  const std::vector<Change> changes = {
+      {"the last command",
+       [&] {
+         dotImage.color = {1, 1, 1, 1};
+       },
+       425,
+       225,
+       {255, 255, 255}},
+      {"the first command",
+       [&] {
+         shade.color = {0, 0, 0, 1};
+       },
+       100,
+       100,
+       {0, 0, 0}},
+      {"the sky",
+       [&] {
+         e.scenes.active().environment.skyTop = {1, 1, 0};
+         e.scenes.active().environment.skyHorizon = {1, 1, 0};
+       },
+       600,
+       20,
+       {255, 255, 0}},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    for (int frame = 0; frame < 3; ++frame) {
+      offscreen.renderFrame(e, px);
+      const Rgb got = at(px, c.x, c.y);
+      EXPECT_NEAR(got.r, c.expected.r, 8) << c.what << ", frame " << frame;
+      EXPECT_NEAR(got.g, c.expected.g, 8) << c.what << ", frame " << frame;
+      EXPECT_NEAR(got.b, c.expected.b, 8) << c.what << ", frame " << frame;
+    }
+  }
+  EXPECT_EQ(offscreen.renderer().counters().uiKept, 2) << "kept again once it held still";
 }
 
 TEST_F(RenderSmoke, ModelsAreBuiltOnFirstDrawOnly) {
