@@ -85,11 +85,29 @@ SceneObject* SceneObject::findDescendant(std::string_view name) const {
 }
 
 Mat4 SceneObject::worldMatrix() const {
+  if (worldAt_ != 0) {
+    bool fresh = true;
+    for (const SceneObject* o = this; o && fresh; o = o->parent_)
+      fresh = o->changedAt_ <= worldAt_;
+    if (fresh) return world_;
+  }
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->worldMatrix() * local : local;
+  world_ = parent_ ? parent_->worldMatrix() * local : local;
+  worldAt_ = transformClock_;
+  return world_;
 }
 
+const Mat4& SceneObject::worldInverse() const {
+  worldMatrix();
+  if (inverseAt_ != worldAt_) {
+    inverse_ = glm::inverse(world_);
+    inverseAt_ = worldAt_;
+  }
+  return inverse_;
+}
+
+std::uint64_t SceneObject::transformClock_ = 1;
 long SceneObject::transformStep_ = 0;
 
 void SceneObject::beginTransformStep() { ++transformStep_; }
@@ -123,12 +141,12 @@ Vec3 SceneObject::position() const {
 }
 
 void SceneObject::setPosition(const Vec3& p) {
-  keepStepStart();
+  beforeMove();
   if (!parent_) {
     localPosition_ = p;
     return;
   }
-  localPosition_ = Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(p, 1.0f));
+  localPosition_ = Vec3(parent_->worldInverse() * Vec4(p, 1.0f));
 }
 
 Quat SceneObject::rotation() const {
@@ -136,7 +154,7 @@ Quat SceneObject::rotation() const {
 }
 
 void SceneObject::setRotation(const Quat& q) {
-  keepStepStart();
+  beforeMove();
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q;
 }
 
@@ -148,7 +166,7 @@ void SceneObject::rotateLocal(const Vec3& degrees) {
   Quat q = glm::angleAxis(glm::radians(degrees.z), Vec3(0, 0, 1)) *
            glm::angleAxis(glm::radians(degrees.x), Vec3(1, 0, 0)) *
            glm::angleAxis(glm::radians(degrees.y), Vec3(0, 1, 0));
-  keepStepStart();
+  beforeMove();
   localRotation_ = glm::normalize(localRotation_ * q);
 }
 
@@ -190,12 +208,14 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
   if (it == children_.end()) return nullptr;
   auto owned = std::move(*it);
   children_.erase(it);
+  owned->changedAt_ = ++transformClock_;
   owned->parent_ = nullptr;
   scene_->hierarchyChanged();
   return owned;
 }
 
 void SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
+  child->changedAt_ = ++transformClock_;
   child->parent_ = this;
   children_.push_back(std::move(child));
   scene_->hierarchyChanged();

@@ -8,14 +8,41 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace gallop {
 
 class Scene;
+
+// dynamic_cast<T*>(c), remembered per class of component: per-frame lookups (a label's
+// canvas, a horse's collider) ask the same few classes again and again, and a full cast
+// compares type names. The cache maps a component's most-derived class to where its T part
+// sits (or that it has none), which never changes for a class.
+template <class T> T* componentAs(Component* c) {
+  constexpr std::ptrdiff_t NotAT = PTRDIFF_MIN;
+  struct Entry {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = NotAT;
+  };
+  constexpr unsigned Slots = 8;
+  thread_local Entry cache[Slots];
+  thread_local unsigned next = 0;
+  const std::type_info* type = &typeid(*c);
+  for (const Entry& e : cache)
+    if (e.type == type)
+      return e.offset == NotAT ? nullptr
+                               : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e.offset);
+  T* t = dynamic_cast<T*>(c);
+  cache[next++ % Slots] = {type,
+                           t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : NotAT};
+  return t;
+}
 
 class SceneObject {
 public:
@@ -60,17 +87,17 @@ public:
   // Position, rotation and scale relative to the parent.
   const Vec3& localPosition() const { return localPosition_; }
   void setLocalPosition(const Vec3& p) {
-    keepStepStart();
+    beforeMove();
     localPosition_ = p;
   }
   const Quat& localRotation() const { return localRotation_; }
   void setLocalRotation(const Quat& q) {
-    keepStepStart();
+    beforeMove();
     localRotation_ = q;
   }
   const Vec3& localScale() const { return localScale_; }
   void setLocalScale(const Vec3& s) {
-    keepStepStart();
+    beforeMove();
     localScale_ = s;
   }
   // Heading in degrees about world up (0 faces +z).
@@ -111,7 +138,7 @@ public:
   template <class T> [[nodiscard]] T* get() const {
     for (auto& c : components_)
       if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   // The first live component of type T on this object or any descendant, or nullptr.
@@ -156,8 +183,11 @@ private:
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
 
-  // Keeps the transform as it was at the start of this step, before its first change.
-  void keepStepStart() {
+  // Called before every change of the local transform or the parent: marks the cached world
+  // matrices below this object stale, and keeps the transform as it was at the start of this
+  // step, before its first change.
+  void beforeMove() {
+    changedAt_ = ++transformClock_;
     if (movedStep_ == transformStep_) return;
     movedStep_ = transformStep_;
     stepStartPosition_ = localPosition_;
@@ -166,6 +196,18 @@ private:
   }
   // The local matrix at `alpha` between the step's start and now.
   Mat4 interpolatedLocalMatrix(float alpha) const;
+  // The inverse of worldMatrix(), kept with it.
+  const Mat4& worldInverse() const;
+
+  // World matrices are cached: a cache is good while neither the object nor an ancestor has
+  // moved (or changed parent) since it was made, which is checked against a clock that ticks
+  // at every move anywhere. A cached matrix is the one a fresh computation would give.
+  static std::uint64_t transformClock_;
+  std::uint64_t changedAt_ = 0;         // transformClock_ at this object's latest move
+  mutable std::uint64_t worldAt_ = 0;   // transformClock_ when world_ was made (0: never)
+  mutable std::uint64_t inverseAt_ = 0; // worldAt_ of the world_ that inverse_ inverts
+  mutable Mat4 world_{1.0f};
+  mutable Mat4 inverse_{1.0f};
 
   static long transformStep_;      // the step now running or last run
   long bornStep_ = transformStep_; // the step in which the object was made or last shown

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -209,6 +210,11 @@ std::string serialise(const Values& values) {
 
 Prefs::Prefs(fs::path file) : file_(std::move(file)) {}
 
+std::uint64_t Prefs::nextRevision() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 int Prefs::getInt(std::string_view key, int def) const {
   auto it = values_.find(key);
   if (it == values_.end()) return def;
@@ -232,6 +238,7 @@ void Prefs::setInt(std::string_view key, int value) {
     it->second = value;
   }
   dirty_ = true;
+  revision_ = nextRevision();
 }
 
 void Prefs::setString(std::string_view key, std::string_view value) {
@@ -245,6 +252,7 @@ void Prefs::setString(std::string_view key, std::string_view value) {
     it->second = std::string(value);
   }
   dirty_ = true;
+  revision_ = nextRevision();
 }
 
 bool Prefs::has(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -253,6 +261,7 @@ void Prefs::deleteAll() {
   if (values_.empty()) return;
   values_.clear();
   dirty_ = true;
+  revision_ = nextRevision();
 }
 
 void Prefs::limitInt(std::string key, int min, int max, int fallback) {
@@ -322,6 +331,7 @@ void Prefs::lockOnce() {
 
 bool Prefs::load() {
   if (!file_) return true;
+  revision_ = nextRevision(); // whatever the outcome, the values may differ from before
   try {
     lockOnce();
     const fs::path& file = *file_;

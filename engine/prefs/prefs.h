@@ -17,6 +17,7 @@
 #include "engine/prefs/atomic_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -71,6 +72,10 @@ public:
   const std::string& savingOffReason() const { return savingOff_; }
   // True when something changed since the last save or load.
   bool dirty() const { return dirty_; }
+  // Changes with every change of a value (a write that changed it, deleteAll, a load), and
+  // is never shared by two stores of a process: a reader that saw the same revision before
+  // would read the same values again.
+  std::uint64_t revision() const { return revision_; }
   // The backing file, if any.
   const std::optional<std::filesystem::path>& file() const { return file_; }
 
@@ -122,6 +127,9 @@ private:
   std::optional<std::filesystem::path> file_;
   std::optional<FileId> known_; // the backing file as we last read or wrote it
   bool dirty_ = false;
+  // A revision no store of this process has had yet.
+  static std::uint64_t nextRevision();
+  std::uint64_t revision_ = nextRevision();
   bool lockTried_ = false;
   Fd lock_;               // the open lock file while the lock is held
   std::string savingOff_; // why saving is off ("" : saving is on)

@@ -5,7 +5,7 @@
 #include "game/state/keys.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <numeric>
 
 namespace gallop::game {
@@ -16,17 +16,36 @@ void RankManager::awake() { instance.overwrite(*this); }
 
 void RankManager::start() {
   players.clear();
+  shown_.clear();
   stopRanking = true;
+}
+
+std::string_view RankManager::shownName(size_t i) {
+  Prefs& prefs = engine().prefs();
+  Shown& s = shown_[i];
+  if (shownStore_ != &prefs) {
+    // Another store (a test may swap it): every cached name is stale.
+    for (Shown& other : shown_)
+      other.revision = 0;
+    shownStore_ = &prefs;
+  }
+  if (s.revision != prefs.revision()) {
+    s.name.assign(prefs.getString(s.key, s.fallback));
+    s.revision = prefs.revision();
+  }
+  return s.name;
 }
 
 void RankManager::SetRank(Player player) {
   if (!stopRanking) return;
   auto it = std::find_if(players.begin(), players.end(),
                          [&](const Player& p) { return p.name == player.name; });
-  if (it != players.end())
+  if (it != players.end()) {
     *it = std::move(player);
-  else
+  } else {
+    shown_.push_back({keys::playerName(player.name), keys::playerNameDefault(player.name), {}, 0});
     players.push_back(std::move(player));
+  }
 
   // Highest waypoint first; on the same waypoint the smaller end distance first; records
   // equal in both keep their arrival order.
@@ -44,21 +63,20 @@ void RankManager::SetRank(Player player) {
     for (size_t j = i; j > 0 && ahead(order_[j], order_[j - 1]); --j)
       std::swap(order_[j], order_[j - 1]);
 
-  Prefs& prefs = engine().prefs();
+  // Every row is rewritten on every call, as "<place>. <name>" with the name the store holds
+  // now; a row that already reads so is left as it is (the same text either way).
   for (size_t k = 0; k < order_.size() && k < txtRanks.size(); ++k) {
     Text* t = txtRanks[k].get();
     if (!t) continue;
-    const std::string& name = players[static_cast<size_t>(order_[k])].name;
-    // The default must outlive the view getString may return into it.
-    const std::string fallback = keys::playerNameDefault(name);
-    const std::string_view shown = prefs.getString(keys::playerName(name), fallback);
-    // "<place>. <name>", compared in place: the label is rewritten only when it changed.
+    const std::string_view shown = shownName(static_cast<size_t>(order_[k]));
     char place[24];
-    const int len = std::snprintf(place, sizeof place, "%zu. ", k + 1);
-    const std::string_view prefix(place, static_cast<size_t>(len > 0 ? len : 0));
+    char* end = std::to_chars(place, place + sizeof place - 2, k + 1).ptr;
+    *end++ = '.';
+    *end++ = ' ';
+    const std::string_view prefix(place, static_cast<size_t>(end - place));
     const std::string_view current = t->text;
     if (current.size() == prefix.size() + shown.size() && current.starts_with(prefix) &&
-        current.substr(prefix.size()) == shown)
+        current.ends_with(shown))
       continue;
     t->text.assign(prefix).append(shown);
   }

@@ -9,6 +9,8 @@
 #include "engine/ui/text.h"
 #include "game/standings/player.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,10 +41,23 @@ public:
   void start() override;
 
 private:
+  // What a record's row shows after its place: the name read from the store, kept with the
+  // store revision it was read at, so it is read again only once the store has changed.
+  struct Shown {
+    std::string key;        // "player" + name + "name"
+    std::string fallback;   // "player " + name
+    std::string name;       // the name as last read
+    std::uint64_t revision; // the store revision it was read at (0: never read)
+  };
+  // The name the row of record `i` shows.
+  std::string_view shownName(size_t i);
+
   bool nameSet = true;               // unused
   std::vector<Player> players;       // latest record per name, in first-arrival order
   std::vector<Player> sortedPlayers; // unused
   std::vector<int> order_;           // scratch: indices of `players` in rank order
+  std::vector<Shown> shown_;         // per record of `players`, in the same order
+  const void* shownStore_ = nullptr; // the store shown_ was read from
 };
 
 } // namespace gallop::game

@@ -27,7 +27,8 @@ public:
   void update() override;
 
 private:
-  void collect(SceneObject& o);
+  // Fills `waypoints` from slot `count` on with the active descendants of `o`.
+  void collect(SceneObject& o, size_t& count);
 };
 
 } // namespace gallop::game

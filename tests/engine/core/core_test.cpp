@@ -3,8 +3,11 @@
 #include "engine/core/routine.h"
 #include "engine/runtime/engine.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -334,5 +337,102 @@ TEST(Transform, FacingKeepsWorldUpAndChildrenFollowParents) {
   EXPECT_NEAR(horse.forward().z, -1.0f, 1e-3f);
   horse.setPosition({20, 0, 0});
   EXPECT_NEAR(glm::distance(rider.position(), Vec3(20, 2, 0)), 0.0f, 1e-4f);
+  e.scenes.setActive(std::move(s));
+}
+
+namespace {
+
+// A class hierarchy for component lookups: a base, a class derived from it, and a class whose
+// Component part does not sit at its start (a lookup by its other base must move the pointer).
+class BasePart : public ComponentOf<BasePart> {};
+class DerivedPart : public BasePart {};
+struct Tagged {
+  virtual ~Tagged() = default;
+  int label = 7;
+};
+class MixedPart : public Tagged, public ComponentOf<MixedPart> {};
+
+// The local-to-world matrix of `o`, computed from its chain of local transforms.
+Mat4 chainMatrix(const SceneObject& o) {
+  Mat4 m(1.0f);
+  for (const SceneObject* p = &o; p; p = p->parent())
+    m = glm::translate(Mat4(1.0f), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+        glm::scale(Mat4(1.0f), p->localScale()) * m;
+  return m;
+}
+
+} // namespace
+
+TEST(Transform, WorldMatricesFollowEveryChangeUpTheChain) {
+  Engine e;
+  auto s = sceneWith();
+  auto& top = s->create("Top");
+  auto& mid = top.addChild("Mid");
+  auto& low = mid.addChild("Low");
+  mid.setLocalPosition({0, 1, 0});
+  low.setLocalPosition({0, 0, 2});
+  auto near = [](const Mat4& a, const Mat4& b) {
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r)
+        if (std::abs(a[c][r] - b[c][r]) > 1e-4f) return false;
+    return true;
+  };
+  // Each change is made after the matrices below it were read, so a stale one would show.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"top moves",
+       [&] {
+         top.setPosition({5, 0, 0});
+       }},
+      {"mid turns",
+       [&] {
+         mid.rotateLocal({0, 90, 0});
+       }},
+      {"top scales",
+       [&] {
+         top.setLocalScale({2, 2, 2});
+       }},
+      {"low placed in the world",
+       [&] {
+         low.setPosition({1, 2, 3});
+       }},
+      {"mid faces a point",
+       [&] {
+         mid.lookAt({0, 0, -50});
+       }},
+      {"top turns", [&] { top.setRotation(headingRotation(45.0f)); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)low.worldMatrix();
+    (void)mid.position();
+    change();
+    EXPECT_TRUE(near(low.worldMatrix(), chainMatrix(low))) << what;
+    EXPECT_TRUE(near(mid.worldMatrix(), chainMatrix(mid))) << what;
+    EXPECT_NEAR(glm::distance(low.position(), Vec3(chainMatrix(low)[3])), 0.0f, 1e-4f) << what;
+  }
+  low.setPosition({1, 2, 3});
+  EXPECT_NEAR(glm::distance(low.position(), Vec3(1, 2, 3)), 0.0f, 1e-4f);
+  e.scenes.setActive(std::move(s));
+}
+
+TEST(Components, LookupsByClassHoldForBasesDerivedAndMixedClasses) {
+  Engine e;
+  auto s = sceneWith();
+  auto& withDerived = s->create("A");
+  auto& derived = withDerived.add<DerivedPart>();
+  auto& withBase = s->create("B");
+  auto& base = withBase.add<BasePart>();
+  auto& withMixed = s->create("C");
+  auto& mixed = withMixed.add<MixedPart>();
+  // Asked more than once, in turns, so remembered answers are used as well as fresh ones.
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(withDerived.get<BasePart>(), &derived);
+    EXPECT_EQ(withDerived.get<DerivedPart>(), &derived);
+    EXPECT_EQ(withBase.get<BasePart>(), &base);
+    EXPECT_EQ(withBase.get<DerivedPart>(), nullptr) << "a base is not its derived class";
+    EXPECT_EQ(withMixed.get<MixedPart>(), &mixed);
+    ASSERT_EQ(withMixed.get<Tagged>(), static_cast<Tagged*>(&mixed));
+    EXPECT_EQ(withMixed.get<Tagged>()->label, 7);
+    EXPECT_EQ(withBase.get<Tagged>(), nullptr);
+  }
   e.scenes.setActive(std::move(s));
 }

@@ -161,6 +161,12 @@ TEST(RankBoard, OrderingTiesAndNames) {
   f.e.prefs().setString("player4name", "");
   b.SetRank(rec("4", 0, 0.0f));
   EXPECT_EQ(f.texts[4 - 1]->text, "4. ") << "an empty stored name shows the place alone";
+  auto other = std::make_unique<Prefs>(); // another store: its names show from the next call
+  other->setString("player1name", "Bo");
+  f.e.setPrefs(std::move(other));
+  b.SetRank(rec("1", 9, 0.0f));
+  EXPECT_EQ(f.texts[0]->text, "1. Bo");
+  EXPECT_EQ(f.texts[2]->text, "3. player 2") << "the old store's name is gone with it";
 }
 
 TEST(Contestants, PositionAndLeader) {
