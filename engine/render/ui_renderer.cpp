@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -42,16 +43,17 @@ void main() {
 }
 )";
 
-// Each kind of quad has its own program (UI_VARIANT: 0 shapes, 1 sprites and glyphs, 2 any
-// with a fill), so a pixel pays only for its own kind: a software rasteriser runs every
-// branch of a shader for every pixel.
+// Each kind of quad has its own program (UI_VARIANT: 0 shapes, 1 sprites, 2 either with a
+// fill, 3 text labels), so a pixel pays only for its own kind: a software rasteriser runs
+// every branch of a shader for every pixel. Colours leave premultiplied by their alpha.
 const char* UiFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
 in vec2 vHalf;
 in vec4 vColor;
-in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 2 glyph), fill kind, amount
+in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 3 label), fill kind, amount
 uniform sampler2D uAtlas;
+uniform sampler2D uLabels;
 out vec4 fragColor;
 float shapeAlpha() {
   float r = min(vParams.x, min(vHalf.x, vHalf.y));
@@ -68,16 +70,14 @@ void main() {
 #if UI_VARIANT == 0
   float a = shapeAlpha();
 #elif UI_VARIANT == 1
-  // Sprites are distance fields, glyphs plain coverage.
-  float v = texture(uAtlas, vUv).r;
-  float w = max(fwidth(v), 1e-4);
-  float a = vParams.y < 1.5 ? clamp((v - 0.5) / w + 0.5, 0.0, 1.0) : v;
+  float a = spriteAlpha();
+#elif UI_VARIANT == 3
+  // A label, composed with its colours and outline already in (premultiplied).
+  float a = 1.0;
+  fragColor = texture(uLabels, vUv) * vColor.a;
+  return;
 #else
-  float mode = vParams.y;
-  float a;
-  if (mode < 0.5) a = shapeAlpha();
-  else if (mode < 1.5) a = spriteAlpha();
-  else a = texture(uAtlas, vUv).r;
+  float a = vParams.y < 0.5 ? shapeAlpha() : spriteAlpha();
   float kind = vParams.z;
   if (kind > 0.5 && kind < 1.5) {
     if (vLocal.x + vHalf.x > vParams.w * 2.0 * vHalf.x) discard;
@@ -88,7 +88,8 @@ void main() {
     if (ang > vParams.w * 6.2831853) discard;
   }
 #endif
-  fragColor = vec4(vColor.rgb, vColor.a * a);
+  a *= vColor.a;
+  fragColor = vec4(vColor.rgb * a, a);
 }
 )";
 
@@ -106,15 +107,15 @@ size_t samePrefix(const std::vector<UiDrawCommand>& a, const std::vector<UiDrawC
 
 uint8_t byteOf(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-float advanceOf(Font& font, UiAtlas& atlas, uint32_t cp, int px, bool bold) {
-  const Font::Glyph* g = font.glyph(cp, px, bold, atlas);
+float advanceOf(Font& font, uint32_t cp, int px, bool bold) {
+  const Font::Glyph* g = font.glyph(cp, px, bold);
   return g ? g->advance : 0.0f;
 }
 
 } // namespace
 
-void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, bool bold,
-                float maxWidth, bool wrap, std::vector<TextLine>& lines) {
+void layoutText(Font& font, const std::string& text, int px, bool bold, float maxWidth, bool wrap,
+                std::vector<TextLine>& lines) {
   lines.clear();
   TextLine line;
   size_t i = 0;
@@ -132,7 +133,7 @@ void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, boo
       hasBreak = false;
       continue;
     }
-    const float adv = advanceOf(font, atlas, cp, px, bold);
+    const float adv = advanceOf(font, cp, px, bold);
     if (wrap && cp != ' ' && line.width + adv > maxWidth && at > line.begin) {
       if (hasBreak) {
         // Break after the last space; the next line starts with the word that overflowed.
@@ -140,7 +141,7 @@ void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, boo
         lines.push_back(done);
         float carried = 0.0f;
         for (size_t k = breakNext; k < at;)
-          carried += advanceOf(font, atlas, decodeUtf8(text, k), px, bold);
+          carried += advanceOf(font, decodeUtf8(text, k), px, bold);
         line = TextLine{breakNext, at, carried};
       } else {
         // One word wider than the box: break between letters.
@@ -171,6 +172,7 @@ UiRenderer::~UiRenderer() {
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (texture_) glDeleteTextures(1, &texture_);
+  if (labelTexture_) glDeleteTextures(1, &labelTexture_);
 }
 
 void UiRenderer::prepare(const std::string& fontPath) {
@@ -179,16 +181,17 @@ void UiRenderer::prepare(const std::string& fontPath) {
   // Sprites go into the band at the top of the atlas, each cell written by one job only.
   // The name list is read here, on the calling thread, so the jobs only read it.
   const size_t count = spriteNames().size();
-  const size_t perRow = static_cast<size_t>(UiAtlas::Size / UiAtlas::SpriteCell);
+  const size_t perRow = static_cast<size_t>(UiAtlas::Width / UiAtlas::SpriteCell);
   constexpr size_t Jobs = 2;
-  uint8_t* pixels = atlas_.stage(0, 0, UiAtlas::Size, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
+  uint8_t* pixels = atlas_.stage(0, 0, UiAtlas::Width, UiAtlas::Height);
   for (size_t job = 0; job < Jobs; ++job)
     spriteJobs_.push_back(std::async(std::launch::async, [=] {
       for (size_t i = job; i < count; i += Jobs) {
         const size_t col = i % perRow, row = i / perRow;
-        uint8_t* dst = pixels + row * UiAtlas::SpriteCell * UiAtlas::Size +
+        uint8_t* dst = pixels + row * UiAtlas::SpriteCell * UiAtlas::Width +
                        col * static_cast<size_t>(UiAtlas::SpriteCell);
-        rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst, UiAtlas::Size);
+        rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst,
+                        UiAtlas::Width);
       }
     }));
   // Fontconfig's first look-up reads the system's font lists: tens of milliseconds.
@@ -209,6 +212,7 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
     built = p.shader->build(variantHeader.c_str(), UiVertex, UiFragment, "ui", error);
     p.screen = p.shader->uniform("uScreen");
     p.atlas = p.shader->uniform("uAtlas");
+    p.labels = p.shader->uniform("uLabels");
   }
   for (auto& job : spriteJobs_)
     job.get();
@@ -218,13 +222,14 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
 
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Size, UiAtlas::Size, 0, GL_RED, GL_UNSIGNED_BYTE,
-               nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Width, UiAtlas::Height, 0, GL_RED,
+               GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  uploadAtlas(); // the sprite band, and the glyph rows cleared
+  uploadAtlas(); // the sprites
+  glGenTextures(1, &labelTexture_);
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -271,7 +276,7 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0
   v.mode = mode;
   v.fill = fill;
   v.amount = amount;
-  const int variant = fill != 0.0f ? 2 : mode > 0.5f ? 1 : 0;
+  const int variant = fill != 0.0f ? 2 : mode > 2.5f ? 3 : mode > 0.5f ? 1 : 0;
   if (runs_.empty() || runs_.back().variant != variant)
     runs_.push_back({variant, static_cast<int>(vertices_.size() / 4), 0});
   ++runs_.back().count;
@@ -318,16 +323,17 @@ void UiRenderer::sprite(const UiDrawCommand& c) {
     rect(c);
     return;
   }
-  const int perRow = UiAtlas::Size / UiAtlas::SpriteCell;
+  const int perRow = UiAtlas::Width / UiAtlas::SpriteCell;
   const float cell = static_cast<float>(UiAtlas::SpriteCell);
-  const float size = static_cast<float>(UiAtlas::Size);
-  const float u0 = static_cast<float>(index % perRow) * cell / size;
-  const float v0 = static_cast<float>(index / perRow) * cell / size;
+  const float du = cell / static_cast<float>(UiAtlas::Width);
+  const float dv = cell / static_cast<float>(UiAtlas::Height);
+  const float u0 = static_cast<float>(index % perRow) * du;
+  const float v0 = static_cast<float>(index / perRow) * dv;
   const float side = std::min(r.w, r.h);
   const float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
   const float h = side * 0.5f;
-  quad(cx - h, cy - h, cx + h, cy + h, u0, v0, u0 + cell / size, v0 + cell / size, cx, cy, h, h,
-       c.color, 0.0f, 1.0f, fillKind(c.fill), std::clamp(c.fillAmount, 0.0f, 1.0f));
+  quad(cx - h, cy - h, cx + h, cy + h, u0, v0, u0 + du, v0 + dv, cx, cy, h, h, c.color, 0.0f, 1.0f,
+       fillKind(c.fill), std::clamp(c.fillAmount, 0.0f, 1.0f));
 }
 
 void UiRenderer::text(const UiDrawCommand& c) {
@@ -336,7 +342,7 @@ void UiRenderer::text(const UiDrawCommand& c) {
       std::clamp(static_cast<int>(std::lround(c.fontSize)), Font::MinSize, Font::MaxSize);
   const Font::Metrics m = font_.metrics(px, c.bold);
   const UiRect& r = c.rect;
-  layoutText(font_, atlas_, c.text, px, c.bold, std::max(r.w, 1.0f), c.wrap, lines_);
+  layoutText(font_, c.text, px, c.bold, std::max(r.w, 1.0f), c.wrap, lines_);
   const int align = std::clamp(c.align, 0, 8);
   const int hAlign = align % 3, vAlign = align / 3;
   const float total = m.lineSkip * static_cast<float>(lines_.size());
@@ -361,7 +367,7 @@ void UiRenderer::text(const UiDrawCommand& c) {
     }
     while (i < line.end) {
       const uint32_t cp = decodeUtf8(c.text, i);
-      const Font::Glyph* g = font_.glyph(cp, px, c.bold, atlas_);
+      const Font::Glyph* g = font_.glyph(cp, px, c.bold);
       if (!g) continue;
       if (g->w > 0) placed_.push_back({g, cp, pen, y});
       pen += g->advance;
@@ -375,24 +381,7 @@ void UiRenderer::text(const UiDrawCommand& c) {
       caretY = y;
     }
   }
-  const float texel = 1.0f / static_cast<float>(UiAtlas::Size);
-  auto emit = [&](const Font::Glyph& g, float penX, float lineTop, const Vec4& color) {
-    const float x0 = penX + static_cast<float>(g.ox), y0 = lineTop + static_cast<float>(g.oy);
-    const float w = static_cast<float>(g.w), h = static_cast<float>(g.h);
-    quad(x0, y0, x0 + w, y0 + h, static_cast<float>(g.x) * texel, static_cast<float>(g.y) * texel,
-         static_cast<float>(g.x + g.w) * texel, static_cast<float>(g.y + g.h) * texel,
-         x0 + w * 0.5f, y0 + h * 0.5f, w * 0.5f, h * 0.5f, color, 0.0f, 2.0f, 0.0f, 1.0f);
-  };
-  if (c.outline.a > 0.0f) {
-    // The outlines go under every letter, so a neighbour's outline never covers a letter.
-    const int o = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)), 1,
-                             Font::MaxOutline);
-    for (const Placed& p : placed_)
-      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, c.bold, atlas_, o); g && g->w > 0)
-        emit(*g, p.penX, p.y, c.outline);
-  }
-  for (const Placed& p : placed_)
-    emit(*p.glyph, p.penX, p.y, c.color);
+  if (!placed_.empty()) label(c, px);
   if (c.caret && caretX >= 0.0f) {
     const float w = std::max(1.0f, std::round(static_cast<float>(px) / 12.0f));
     const float h = m.lineSkip * 0.9f;
@@ -400,6 +389,119 @@ void UiRenderer::text(const UiDrawCommand& c) {
     quad(caretX, cy, caretX + w, cy + h, 0, 0, 0, 0, caretX + w * 0.5f, cy + h * 0.5f, w * 0.5f,
          h * 0.5f, c.color, 0.0f, 0.0f, 0.0f, 1.0f);
   }
+}
+
+namespace {
+uint32_t packColor(const Vec4& c) {
+  return static_cast<uint32_t>(byteOf(c.r)) | static_cast<uint32_t>(byteOf(c.g)) << 8 |
+         static_cast<uint32_t>(byteOf(c.b)) << 16 | static_cast<uint32_t>(byteOf(c.a)) << 24;
+}
+} // namespace
+
+void UiRenderer::label(const UiDrawCommand& c, int px) {
+  // The outline grows with the size, so that it reads the same at every size.
+  const int o = c.outline.a > 0.0f
+                    ? std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)), 1,
+                                 Font::MaxOutline)
+                    : 0;
+  // What the label shows, as numbers: its look, then each glyph at its place relative to the
+  // first. Labels that show the same share one composed image, wherever they stand.
+  const float anchorX = placed_[0].penX, anchorY = placed_[0].y;
+  signature_.clear();
+  signature_.push_back(static_cast<uint32_t>(px) | (c.bold ? 1u << 16 : 0u));
+  signature_.push_back(packColor(c.color));
+  signature_.push_back(o > 0 ? packColor(c.outline) : 0u);
+  for (const Placed& p : placed_) {
+    signature_.push_back(p.codepoint);
+    signature_.push_back(static_cast<uint32_t>(static_cast<int32_t>(p.penX - anchorX)));
+    signature_.push_back(static_cast<uint32_t>(static_cast<int32_t>(p.y - anchorY)));
+  }
+  uint64_t hash = 1469598103934665603ull;
+  for (const uint32_t v : signature_)
+    hash = (hash ^ v) * 1099511628211ull;
+  auto it = labelCache_.find(hash);
+  if (it == labelCache_.end() || it->second.signature != signature_) {
+    Label made;
+    if (!composeLabel(c, px, o, made)) {
+      labelsFull_ = true;
+      return;
+    }
+    made.signature = signature_;
+    it = labelCache_.insert_or_assign(hash, std::move(made)).first;
+  }
+  const Label& l = it->second;
+  if (l.w <= 0) return;
+  const float x0 = anchorX + static_cast<float>(l.ox), y0 = anchorY + static_cast<float>(l.oy);
+  const float w = static_cast<float>(l.w), h = static_cast<float>(l.h);
+  const float du = 1.0f / static_cast<float>(LabelAtlas::Width);
+  const float dv = 1.0f / static_cast<float>(labels_.height());
+  quad(x0, y0, x0 + w, y0 + h, static_cast<float>(l.x) * du, static_cast<float>(l.y) * dv,
+       static_cast<float>(l.x + l.w) * du, static_cast<float>(l.y + l.h) * dv, x0 + w * 0.5f,
+       y0 + h * 0.5f, w * 0.5f, h * 0.5f, Vec4(1.0f), 0.0f, 3.0f, 0.0f, 1.0f);
+}
+
+bool UiRenderer::composeLabel(const UiDrawCommand& c, int px, int outline, Label& out) {
+  const float anchorX = placed_[0].penX, anchorY = placed_[0].y;
+  // Every glyph and outline, relative to the anchor.
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  auto extend = [&](const Font::Glyph& g, const Placed& p) {
+    const int gx = static_cast<int>(p.penX - anchorX) + g.ox;
+    const int gy = static_cast<int>(p.y - anchorY) + g.oy;
+    x0 = std::min(x0, gx);
+    y0 = std::min(y0, gy);
+    x1 = std::max(x1, gx + g.w);
+    y1 = std::max(y1, gy + g.h);
+  };
+  for (const Placed& p : placed_) {
+    if (outline > 0)
+      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, c.bold, outline); g && g->w > 0)
+        extend(*g, p);
+    extend(*p.glyph, p);
+  }
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return true; // no ink: nothing to draw
+  if (!labels_.allocate(w, h, out.x, out.y)) return false;
+  out.w = w;
+  out.h = h;
+  out.ox = x0;
+  out.oy = y0;
+  // The same blending as drawing the outlines and then the letters one by one over the
+  // screen, done here once: premultiplied colour, each layer over the ones before.
+  compose_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0.0f);
+  auto paint = [&](const Font::Glyph& g, const Placed& p, const Vec4& colour) {
+    const uint8_t* coverage = font_.coverage(g);
+    const int gx = static_cast<int>(p.penX - anchorX) + g.ox - x0;
+    const int gy = static_cast<int>(p.y - anchorY) + g.oy - y0;
+    for (int y = 0; y < g.h; ++y)
+      for (int x = 0; x < g.w; ++x) {
+        const float a = colour.a * static_cast<float>(coverage[y * g.w + x]) / 255.0f;
+        if (a <= 0.0f) continue;
+        float* d = &compose_[(static_cast<size_t>(gy + y) * static_cast<size_t>(w) +
+                              static_cast<size_t>(gx + x)) *
+                             4];
+        for (int k = 0; k < 3; ++k)
+          d[k] = colour[k] * a + d[k] * (1.0f - a);
+        d[3] = a + d[3] * (1.0f - a);
+      }
+  };
+  // Colours as the vertex bytes would carry them.
+  auto quantised = [](const Vec4& v) {
+    return Vec4(byteOf(v.r), byteOf(v.g), byteOf(v.b), byteOf(v.a)) / 255.0f;
+  };
+  if (outline > 0) {
+    // The outlines go under every letter, so a neighbour's outline never covers a letter.
+    const Vec4 colour = quantised(c.outline);
+    for (const Placed& p : placed_)
+      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, c.bold, outline); g && g->w > 0)
+        paint(*g, p, colour);
+  }
+  const Vec4 colour = quantised(c.color);
+  for (const Placed& p : placed_)
+    paint(*p.glyph, p, colour);
+  uint8_t* texels = labels_.stage(out.x, out.y, w, h);
+  for (size_t i = 0; i < compose_.size(); ++i)
+    texels[i] = static_cast<uint8_t>(std::clamp(compose_[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+  return true;
 }
 
 bool UiRenderer::reuseFrame(const UiDrawList& list, int width, int height, uint64_t scenePicture) {
@@ -450,20 +552,34 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
   draws_ = 0;
   reusedCommands_ = 0;
   if (!programs_[0].shader || width <= 0 || height <= 0) return;
-  font_.beginFrame(atlas_);
-  vertices_.clear();
-  runs_.clear();
+  font_.beginFrame();
   const size_t first = reused_ ? std::min(kept_.commands.size(), list.commands.size()) : 0;
   reusedCommands_ = first;
-  keepQuad_ = SIZE_MAX;
-  for (size_t i = first; i < list.commands.size(); ++i) {
-    if (keep_ && i == keepAt_) keepQuad_ = vertices_.size() / 4;
-    const UiDrawCommand& c = list.commands[i];
-    switch (c.kind) {
-    case UiDrawCommand::Kind::Rect: rect(c); break;
-    case UiDrawCommand::Kind::Sprite: sprite(c); break;
-    case UiDrawCommand::Kind::Text: text(c); break;
+  for (int attempt = 0;; ++attempt) {
+    vertices_.clear();
+    runs_.clear();
+    keepQuad_ = SIZE_MAX;
+    labelsFull_ = false;
+    for (size_t i = first; i < list.commands.size(); ++i) {
+      if (keep_ && i == keepAt_) keepQuad_ = vertices_.size() / 4;
+      const UiDrawCommand& c = list.commands[i];
+      switch (c.kind) {
+      case UiDrawCommand::Kind::Rect: rect(c); break;
+      case UiDrawCommand::Kind::Sprite: sprite(c); break;
+      case UiDrawCommand::Kind::Text: text(c); break;
+      }
     }
+    if (!labelsFull_) break;
+    // The frame's labels did not fit beside the older ones: start the label atlas afresh,
+    // and larger when even a fresh one could not hold them. At its largest, what fits shows.
+    labelCache_.clear();
+    if (!labels_.clear(attempt > 0)) {
+      if (!warnedLabels_) Log::warning("ui: too much text on screen; some labels are left out");
+      warnedLabels_ = true;
+      break;
+    }
+    Log::info("ui: label atlas started afresh (" + std::to_string(LabelAtlas::Width) + "x" +
+              std::to_string(labels_.height()) + ")");
   }
   if (keep_ && keepQuad_ == SIZE_MAX) keepQuad_ = vertices_.size() / 4;
   if (keep_) {
@@ -538,20 +654,36 @@ void UiRenderer::dropKeptFrame() {
 }
 
 void UiRenderer::uploadAtlas() {
-  if (atlas_.patches().empty() && atlas_.clearFrom() >= UiAtlas::Size) return;
+  if (atlas_.patches().empty()) return;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (atlas_.clearFrom() < UiAtlas::Size) {
-    // Zeros a strip at a time, so no image-sized buffer is ever held on the CPU.
-    constexpr int Strip = 64;
-    const std::vector<uint8_t> zeros(static_cast<size_t>(UiAtlas::Size) * Strip, 0);
-    for (int y = atlas_.clearFrom(); y < UiAtlas::Size; y += Strip)
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, UiAtlas::Size, std::min(Strip, UiAtlas::Size - y),
-                      GL_RED, GL_UNSIGNED_BYTE, zeros.data());
-  }
   for (const UiAtlas::Patch& p : atlas_.patches())
     glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RED, GL_UNSIGNED_BYTE,
                     atlas_.staged(p));
   atlas_.uploaded();
+}
+
+void UiRenderer::uploadLabels() {
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, labelTexture_);
+  if (labelTextureHeight_ != labels_.height()) {
+    // Made at first use and again when the atlas grows; every label is composed anew then,
+    // so the old texels are not needed.
+    labelTextureHeight_ = labels_.height();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, LabelAtlas::Width, labelTextureHeight_, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  if (!labels_.patches().empty()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const LabelAtlas::Patch& p : labels_.patches())
+      glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                      labels_.staged(p));
+    labels_.uploaded();
+  }
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void UiRenderer::flush(int width, int height) {
@@ -567,10 +699,11 @@ void UiRenderer::flush(int width, int height) {
     glBindVertexArray(0);
     return;
   }
+  uploadLabels();
   glBindTexture(GL_TEXTURE_2D, texture_);
   uploadAtlas();
   glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // the shaders give premultiplied colours
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
@@ -604,6 +737,7 @@ void UiRenderer::flush(int width, int height) {
       p.shader->use();
       glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
       glUniform1i(p.atlas, 0);
+      glUniform1i(p.labels, 1);
       boundVariant = run.variant;
     }
     size_t q = static_cast<size_t>(run.first);

@@ -2,7 +2,8 @@
 // UiRenderer: draws a UiDrawList on top of the frame in one batch: rounded rectangles
 // (a distance function in the fragment shader), horizontal and radial fills, procedural
 // sprites (distance fields in the atlas, tinted), and text laid out here (alignment,
-// word wrap, outline, caret) from glyphs in the same atlas.
+// word wrap, outline, caret). Each text label is composed once, glyphs and outline, into
+// the label atlas and drawn as one quad while it shows the same.
 //
 // Screens without a 3D view (menus) keep a copy of the frame: once the scene's picture and
 // the list's leading commands are the same as on the frame before, the framebuffer after
@@ -16,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gallop::render {
@@ -32,8 +34,8 @@ struct TextLine {
 // Lays out `text` at pixel size `px` for a box `maxWidth` wide: splits at "\n" and, with
 // `wrap`, between words (a word longer than the box breaks between letters). Fills
 // `lines` (cleared first; no allocation once it has grown).
-void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, bool bold,
-                float maxWidth, bool wrap, std::vector<TextLine>& lines);
+void layoutText(Font& font, const std::string& text, int px, bool bold, float maxWidth, bool wrap,
+                std::vector<TextLine>& lines);
 
 class UiRenderer {
 public:
@@ -82,6 +84,19 @@ private:
   void rect(const UiDrawCommand& c);
   void sprite(const UiDrawCommand& c);
   void text(const UiDrawCommand& c);
+  // A composed text label in the label atlas, and what it shows (see label()).
+  struct Label {
+    int x = 0, y = 0, w = 0, h = 0; // atlas texels
+    int ox = 0, oy = 0;             // offset from the first glyph's pen and line top, px
+    std::vector<uint32_t> signature;
+  };
+  // Draws the glyphs laid out in placed_ as one label quad, composing it first when new.
+  void label(const UiDrawCommand& c, int px);
+  // Composes placed_ (glyphs over their `outline`-pixel outlines) into the label atlas;
+  // false when it is full.
+  bool composeLabel(const UiDrawCommand& c, int px, int outline, Label& out);
+  // Sends the label atlas's new blocks to its texture (made or grown as needed).
+  void uploadLabels();
   void flush(int width, int height);
   // Copies the framebuffer into the kept frame's texture (made or resized as needed).
   void keepFrame(int width, int height);
@@ -98,10 +113,10 @@ private:
   std::vector<std::future<void>> spriteJobs_; // rows of sprite cells, rasterised apart
   std::future<std::string> fontJob_;          // "" when the font opened, else the reason
   // One program per kind of quad (see UiFragment).
-  static constexpr int VariantCount = 3;
+  static constexpr int VariantCount = 4;
   struct Program {
     std::unique_ptr<Shader> shader;
-    int screen = -1, atlas = -1;
+    int screen = -1, atlas = -1, labels = -1;
   };
   std::array<Program, VariantCount> programs_;
   // Consecutive quads of one kind, drawn with one program.
@@ -120,6 +135,14 @@ private:
     float penX, y; // pen position and line top
   };
   std::vector<Placed> placed_;
+  LabelAtlas labels_;
+  unsigned labelTexture_ = 0;
+  int labelTextureHeight_ = 0;
+  std::unordered_map<uint64_t, Label> labelCache_;
+  std::vector<uint32_t> signature_; // scratch
+  std::vector<float> compose_;      // scratch, RGBA
+  bool labelsFull_ = false;
+  bool warnedLabels_ = false;
 
   // The kept frame: a copy of the framebuffer after the scene and `commands`.
   struct KeptFrame {
