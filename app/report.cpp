@@ -141,8 +141,8 @@ bool musicPlaying() {
 void addRenderFigures(json& r, const RunInfo& info) {
   if (info.hasRender) {
     r["render"] = {
-        {"frames", info.render.frames},          {"frame_ms_median", info.render.medianMs()},
-        {"frame_ms_p99", info.render.p99Ms()},   {"first_frame_ms", info.render.firstFrameMs},
+        {"frames", info.render.frames},          {"frame_ms_median", info.renderMedianMs},
+        {"frame_ms_p99", info.renderP99Ms},      {"first_frame_ms", info.render.firstFrameMs},
         {"gl_renderer", info.render.glRenderer}, {"gl_version", info.render.glVersion},
         {"pace_ms", info.render.paceMs}};
   } else {

@@ -20,6 +20,8 @@ struct RunInfo {
   long frames = 0;                // frames run
   bool hasRender = false;         // a window host ran (render figures below apply)
   RenderStats render;             // frame times and first-frame time from the window host
+  double renderMedianMs = 0.0;    // render.medianMs(), worked out where the host ran
+  double renderP99Ms = 0.0;       // render.p99Ms()
   std::vector<std::string> loads; // the scenes loaded in the run, in order (the first too)
   // Start-up stages in order, with the milliseconds each took (launch to the first frame).
   std::vector<std::pair<std::string, double>> startup;

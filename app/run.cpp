@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/report.h"
+#include "app/window_module.h"
 #include "art/clips.h"
 #include "art/icons.h"
 #include "art/menu_backgrounds.h"
@@ -8,9 +9,7 @@
 #include "engine/adservice/offline_ad_service.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
-#include "engine/host/data_folder.h"
 #include "engine/host/headless_host.h"
-#include "engine/host/sdl_host.h"
 #include "engine/prefs/prefs.h"
 #include "engine/runtime/engine.h"
 #include "game/ads/ads_manager.h"
@@ -21,6 +20,7 @@
 #include "game/autopilot/scripted_taps.h"
 #include "game/state/keys.h"
 #include "scenes/build_list.h"
+#include "scenes/menu_scenes.h"
 #include "scenes/track_builder.h"
 
 #include <cerrno>
@@ -59,7 +59,7 @@ int startIndex(const Options& o, const Scenes& scenes) {
 std::filesystem::path prefsFile(const Options& o) {
   if (!o.prefsPath.empty()) return o.prefsPath;
   const std::filesystem::path former = Prefs::formerPath();
-  const std::filesystem::path folder = appDataFolder();
+  const std::filesystem::path folder = platformDataFolder();
   if (folder.empty()) return former;
   std::filesystem::path file = folder / "prefs.json";
   if (!Prefs::moveStore(former, file)) return former;
@@ -160,14 +160,10 @@ struct RunContext {
   game::RaceLoop* loop = nullptr; // counts the finished races, once the first scene is up
 };
 
-// The game's sounds are made here, not shipped. Windowed, they are synthesised on a worker
-// while the first frames show: a scene that needs a clip before it is done waits for that one
-// clip only. Headless, no device plays music, so none is rendered.
-std::future<void> prepareClips(bool headless) {
-  if (headless) {
-    art::useSilentClips();
-    return {};
-  }
+// The game's sounds are made here, not shipped: on a worker once the first frame is up (the
+// splash or the loading screen), so that it competes with nothing the first frame needs. A
+// scene that needs a clip before it is done waits for that one clip only.
+std::future<void> prepareClips() {
   return std::async(std::launch::async, [] {
     art::prepareSynthClips();
 #ifdef __GLIBC__
@@ -255,7 +251,6 @@ void startScene(RunContext& c, int index) {
   }
   addScriptedTaps(o, engine);
   c.loop = &addRaceLoop(o, engine);
-  c.stages.mark("first_scene");
 }
 
 // Runs without a window or audio device at the simulated display rate.
@@ -269,14 +264,28 @@ void runHeadless(RunContext& c, int index) {
   // A run of N races ends when they are done, not after the default minute.
   if (o.races > 0 && o.frames < 0 && o.seconds < 0) ho.frames = std::numeric_limits<long>::max();
   startScene(c, index);
+  c.stages.mark("first_scene");
   c.info.frames = host.run(c.engine, ho);
   c.engine.shutdown();
 }
 
-// Runs in a window with sound; returns the host's exit code.
-int runWindowed(RunContext& c, int index, Clock::time_point launch) {
+// The window host's start-up stages, in the order they ran.
+void addWindowStages(RunInfo& info) {
+  const RenderStats& r = info.render;
+  info.startup.push_back({"window", r.windowMs});
+  info.startup.push_back({"window_video", r.videoMs});
+  info.startup.push_back({"window_context", r.contextMs});
+  info.startup.push_back({"window_renderer", r.rendererMs});
+  info.startup.push_back({"first_scene", r.firstSceneMs});
+  info.startup.push_back({"first_frame", r.firstFrameWorkMs});
+  info.startup.push_back({"warm_up", r.warmUpMs});
+}
+
+// Runs in a window with sound; returns the host's exit code. The splash is its own first
+// frame; a run that starts in another scene shows the loading screen first and builds the
+// scene behind it, with its sounds, so its first frames pay for none of that.
+int runWindowed(RunContext& c, int index, Clock::time_point launch, std::future<void>& clips) {
   const Options& o = c.o;
-  SdlHost host;
   SdlHostOptions so;
   so.width = o.width;
   so.height = o.height;
@@ -287,17 +296,21 @@ int runWindowed(RunContext& c, int index, Clock::time_point launch) {
   so.screenshotAt = o.screenshotAt;
   so.fontPath = o.settings.font;
   so.launchTime = launch;
-  // The first scene is built once the window is open, so the clips worker has had the
-  // window's set-up time to make the scene's sounds.
-  so.beforeFirstFrame = [&] {
-    c.stages.mark("window");
+  const bool splashFirst = index == 0;
+  if (!splashFirst) so.loadingScreen = [](Scene& s) { scenes::buildLoadingScreen(s); };
+  so.afterFirstFrame = [&clips] { clips = prepareClips(); };
+  so.startScene = [&c, &clips, index, splashFirst] {
     startScene(c, index);
+    if (!splashFirst && clips.valid()) clips.wait();
   };
-  const int code = host.run(c.engine, so);
-  c.info.frames = host.stats().frames;
-  c.info.render = host.stats();
+  const WindowRunResult result = runWindowHost(c.engine, so);
+  const int code = result.code;
+  c.info.frames = result.stats.frames;
+  c.info.render = result.stats;
+  c.info.renderMedianMs = result.medianMs;
+  c.info.renderP99Ms = result.p99Ms;
   c.info.hasRender = true;
-  c.info.startup.push_back({"first_frame", c.info.render.firstFrameWorkMs});
+  addWindowStages(c.info);
   return code;
 }
 
@@ -315,7 +328,10 @@ int run(const Options& o, Clock::time_point launch) {
   StageClock stages(launch, info.startup);
   stages.mark("options");
   Engine engine;
-  std::future<void> clips = prepareClips(o.headless);
+  // Headless, no device plays sound, so none is rendered; windowed, the clips are made once
+  // the first frame is up (runWindowed).
+  std::future<void> clips;
+  if (o.headless) art::useSilentClips();
   art::addIcons();
   art::addBackgroundShapes();
   stages.mark("engine");
@@ -334,7 +350,7 @@ int run(const Options& o, Clock::time_point launch) {
   if (o.headless)
     runHeadless(c, index);
   else
-    code = runWindowed(c, index, launch);
+    code = runWindowed(c, index, launch, clips);
   if (clips.valid()) clips.get();
   info.races = c.loop ? c.loop->races() : 0;
   // The host's last save failed if changes are still pending: say so, and exit with 1.

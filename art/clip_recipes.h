@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace gallop::synth {
+class Score;
+} // namespace gallop::synth
+
 namespace gallop::art {
 
 // Hoof beats: `strides` strides of `stride` seconds, three beats each, `spacing` of a
@@ -26,9 +30,11 @@ std::shared_ptr<AudioClip> chimeClip();
 std::shared_ptr<AudioClip> crashClip();
 // The finish: a short fanfare.
 std::shared_ptr<AudioClip> fanfareClip();
-// Calm music loop for the menus.
+// Calm music loop for the menus, and its score.
 std::shared_ptr<AudioClip> menuMusic();
-// Driving music loop for the races.
+std::shared_ptr<const synth::Score> menuScore();
+// Driving music loop for the races, and its score.
 std::shared_ptr<AudioClip> raceMusic();
+std::shared_ptr<const synth::Score> raceScore();
 
 } // namespace gallop::art

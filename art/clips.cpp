@@ -4,10 +4,8 @@
 #include "engine/core/log.h"
 
 #include <atomic>
-#include <future>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace gallop::art {
 
@@ -46,7 +44,6 @@ namespace {
 
 std::atomic<bool> g_silent{false};
 
-
 std::shared_ptr<const AudioClip> silentStandIn(std::string_view name) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::string(name);
@@ -70,21 +67,16 @@ const std::shared_ptr<const AudioClip>& synthClip(std::string_view name) {
     Log::error("audio: no sound named '" + std::string(name) + "' (there are: " + known + ")");
     return none;
   }
-  std::call_once(slot->once, [&] {
-    slot->clip = g_silent ? silentStandIn(name) : synthesizeClip(name);
-  });
+  std::call_once(slot->once,
+                 [&] { slot->clip = g_silent ? silentStandIn(name) : synthesizeClip(name); });
   return slot->clip;
 }
 
 void prepareSynthClips() {
-  std::vector<std::future<void>> jobs;
-  // The two music loops are most of the work; each gets a thread, the rest share this one.
-  for (std::string_view name : {"music_race", "music_menu"})
-    jobs.push_back(std::async(std::launch::async, [name] { synthClip(name); }));
+  // The music is only written down here (it is synthesised as it plays); the effects take a
+  // few milliseconds in all.
   for (std::string_view name : SynthClipNames)
     synthClip(name);
-  for (auto& j : jobs)
-    j.get();
 }
 
 } // namespace gallop::art

@@ -11,7 +11,8 @@
 //   "crash"        a horse running into an obstacle
 //   "fanfare"      the finish
 // Every clip is 16-bit stereo at 44100 Hz, peak-normalised to about -3 dBFS. The loops
-// are seamless: whatever rings past the end is folded back onto the start.
+// are seamless: whatever rings past the end is folded back onto the start. The two music
+// loops are streamed clips: kept as their scores and synthesised as they play.
 
 #include "engine/audio/audio_clip.h"
 
@@ -33,7 +34,7 @@ std::shared_ptr<AudioClip> synthesizeClip(std::string_view name);
 // name logs an error and returns an empty pointer.
 const std::shared_ptr<const AudioClip>& synthClip(std::string_view name);
 
-// Generates every clip now, spread over a few threads, so that no later frame pays for it.
+// Generates every clip now, so that no later frame pays for it.
 void prepareSynthClips();
 
 // For processes that play no sound (headless runs, the race simulator): from now on every

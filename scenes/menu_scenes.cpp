@@ -624,25 +624,31 @@ void musicHolder(Scene& scene) {
 } // namespace
 
 void buildSplash(Scene& scene, const SceneConfig&, bool firstVisit) {
-  SceneObject& canvas = makeCanvas(scene, "Canvas");
-  backdrop(scene, canvas, false);
-  if (firstVisit) {
-    titleArt(canvas, {0, 260}, 130.0f);
-    label(canvas, "Subtitle", at({0.5f, 0}, {0, 380}, {900, 50}), "JUMP  -  STEER  -  WIN", 32,
-          pal::White, Text::Align::Center, true);
-    Slider& bar = slider(canvas, "Slider", at({0.5f, 1}, {0, -200}, {640, 30}));
-    bar.cornerRadius = 15.0f;
-    bar.fillColor = pal::Accent;
-    Text& percent = label(canvas, "TextProgress", at({0.5f, 1}, {0, -250}, {300, 50}), "0%", 34,
-                          pal::White, Text::Align::Center, true);
-    auto& splash = canvas.add<game::SplashScreen>();
-    splash.slider.reset(&bar);
-    splash.TextProgress.reset(&percent);
-    splash.levelToLoad = "MainMenu";
-    splash.waitTime = SplashSeconds;
+  // Later visits in a run: the bar only, on the way back to the menu.
+  if (!firstVisit) {
+    buildLoadingScreen(scene);
     return;
   }
-  // Later visits in a run: the bar only, on the way back to the menu.
+  SceneObject& canvas = makeCanvas(scene, "Canvas");
+  backdrop(scene, canvas, false);
+  titleArt(canvas, {0, 260}, 130.0f);
+  label(canvas, "Subtitle", at({0.5f, 0}, {0, 380}, {900, 50}), "JUMP  -  STEER  -  WIN", 32,
+        pal::White, Text::Align::Center, true);
+  Slider& bar = slider(canvas, "Slider", at({0.5f, 1}, {0, -200}, {640, 30}));
+  bar.cornerRadius = 15.0f;
+  bar.fillColor = pal::Accent;
+  Text& percent = label(canvas, "TextProgress", at({0.5f, 1}, {0, -250}, {300, 50}), "0%", 34,
+                        pal::White, Text::Align::Center, true);
+  auto& splash = canvas.add<game::SplashScreen>();
+  splash.slider.reset(&bar);
+  splash.TextProgress.reset(&percent);
+  splash.levelToLoad = "MainMenu";
+  splash.waitTime = SplashSeconds;
+}
+
+void buildLoadingScreen(Scene& scene) {
+  SceneObject& canvas = makeCanvas(scene, "Canvas");
+  backdrop(scene, canvas, false);
   titleArt(canvas, {0, 250}, 90.0f);
   Slider& bar = slider(canvas, "Slide", at({0.5f, 1}, {0, -200}, {640, 30}));
   bar.cornerRadius = 15.0f;

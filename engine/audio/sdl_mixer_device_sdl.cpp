@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,7 @@ namespace gallop {
 namespace {
 constexpr int FirstChannels = 32; // mixer channels allocated at start
 constexpr int MaxChannels = 256;  // never more than this many sources heard at once
+constexpr int StreamBlock = 1024; // frames of streamed sound mixed at a time
 
 // ALSA's library prints its own lines to stderr while SDL probes for a device, a handful of
 // them on a machine without a sound card. Our one warning says what matters, so its
@@ -50,6 +52,7 @@ struct MixerApi {
   int (*Playing)(int) = nullptr;
   int (*PlayChannel)(int, Mix_Chunk*, int) = nullptr;
   void (*CloseAudio)() = nullptr;
+  void (*HookMusic)(void (*)(void*, Uint8*, int), void*) = nullptr;
 };
 
 MixerApi& mixer() {
@@ -81,7 +84,8 @@ bool loadMixer(std::string& error) {
       bind(lib, m.Volume, "Mix_Volume") && bind(lib, m.HaltChannel, "Mix_HaltChannel") &&
       bind(lib, m.Pause, "Mix_Pause") && bind(lib, m.Resume, "Mix_Resume") &&
       bind(lib, m.Paused, "Mix_Paused") && bind(lib, m.Playing, "Mix_Playing") &&
-      bind(lib, m.PlayChannel, "Mix_PlayChannel") && bind(lib, m.CloseAudio, "Mix_CloseAudio");
+      bind(lib, m.PlayChannel, "Mix_PlayChannel") && bind(lib, m.CloseAudio, "Mix_CloseAudio") &&
+      bind(lib, m.HookMusic, "Mix_HookMusic");
   if (!all) {
     error = "libSDL2_mixer-2.0.so.0 lacks a function the game uses";
     dlclose(lib);
@@ -119,14 +123,21 @@ std::unique_ptr<AudioDevice> makeSdlMixerDevice() {
   Log::info("audio: " + std::to_string(rate) + " Hz, " + std::to_string(channels) +
             " channels, driver " +
             (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
-  return std::unique_ptr<AudioDevice>(new SdlMixerDevice(rate, channels, format, mixerChannels));
+  auto device =
+      std::unique_ptr<SdlMixerDevice>(new SdlMixerDevice(rate, channels, format, mixerChannels));
+  mixer().HookMusic(&SdlMixerDevice::mixStreams, device.get());
+  return device;
 }
 
 SdlMixerDevice::SdlMixerDevice(int rate, int channels, uint16_t format, int mixerChannels)
     : rate_(rate), channels_(channels), format_(format),
-      voices_(static_cast<size_t>(mixerChannels)) {}
+      voices_(static_cast<size_t>(mixerChannels)),
+      streamScratch_(static_cast<size_t>(2 * StreamBlock)),
+      streamMix_(static_cast<size_t>(2 * StreamBlock)),
+      streamable_(rate == 44100 && channels == 2 && format == AUDIO_S16SYS) {}
 
 SdlMixerDevice::~SdlMixerDevice() {
+  mixer().HookMusic(nullptr, nullptr); // the audio thread no longer reads the streams
   mixer().HaltChannel(-1);
   for (auto& [clip, sound] : sounds_)
     if (sound.chunk) mixer().FreeChunk(sound.chunk);
@@ -218,7 +229,7 @@ void SdlMixerDevice::present(const std::vector<AudibleSource>& sources) {
   for (Voice& v : voices_)
     v.seen = false;
   for (const AudibleSource& s : sources) {
-    if (!s.id || !s.clip) continue;
+    if (!s.id || !s.clip || s.clip->streamed()) continue;
     Mix_Chunk* chunk = chunkFor(s.clip);
     if (!chunk) continue;
     int ch = channelOf(s.id);
@@ -255,6 +266,7 @@ void SdlMixerDevice::present(const std::vector<AudibleSource>& sources) {
     mixer().HaltChannel(static_cast<int>(i));
     v = Voice{};
   }
+  presentStreams(sources);
   // Chunks of clips that nothing else holds any more are freed; no channel plays them.
   for (auto it = sounds_.begin(); it != sounds_.end();) {
     if (it->second.clip.use_count() > 1) {
@@ -263,6 +275,101 @@ void SdlMixerDevice::present(const std::vector<AudibleSource>& sources) {
     }
     if (it->second.chunk) mixer().FreeChunk(it->second.chunk);
     it = sounds_.erase(it);
+  }
+}
+
+int SdlMixerDevice::streamingSources() const {
+  std::lock_guard lock(streamLock_);
+  return static_cast<int>(streams_.size());
+}
+
+int64_t SdlMixerDevice::streamedFrames() const {
+  std::lock_guard lock(streamLock_);
+  return streamedFrames_;
+}
+
+void SdlMixerDevice::presentStreams(const std::vector<AudibleSource>& sources) {
+  for (Stream& st : streams_)
+    st.seen = false;
+  for (const AudibleSource& s : sources) {
+    if (!s.id || !s.clip || !s.clip->streamed()) continue;
+    const AudioClip& c = *s.clip;
+    if (!streamable_ || c.sampleRate != 44100 || c.channels != 2) {
+      if (sounds_.find(s.clip.get()) == sounds_.end()) {
+        sounds_[s.clip.get()].clip = s.clip; // remembered so that the warning comes once
+        Log::warning("audio: clip '" + c.name + "' cannot be played: it streams at " +
+                     std::to_string(c.sampleRate) + " Hz, " + std::to_string(c.channels) +
+                     " channels, and the device takes " + std::to_string(rate_) + " Hz, " +
+                     std::to_string(channels_) + " channels");
+      }
+      continue;
+    }
+    auto it = std::find_if(streams_.begin(), streams_.end(),
+                           [&](const Stream& st) { return st.id == s.id; });
+    const bool fresh = it == streams_.end() || s.restarted || it->clip != s.clip;
+    // A new reader is opened outside the lock: opening one synthesises the tails of the loop.
+    std::unique_ptr<AudioStream> reader = fresh ? c.openStream() : nullptr;
+    {
+      std::lock_guard lock(streamLock_);
+      if (it == streams_.end()) {
+        streams_.emplace_back().id = s.id;
+        it = streams_.end() - 1;
+      }
+      if (fresh) {
+        std::swap(it->reader, reader);
+        it->clip = s.clip;
+        it->played = 0;
+      }
+      it->loop = s.loop;
+      it->paused = s.paused;
+      it->volume = s.volume;
+      it->seen = true;
+    }
+    // `reader` now holds the replaced one, freed here rather than on the audio thread.
+  }
+  // Sources that are no longer audible fall silent at once; their readers are freed here.
+  for (size_t i = 0; i < streams_.size();) {
+    if (streams_[i].seen) {
+      ++i;
+      continue;
+    }
+    std::unique_ptr<AudioStream> gone;
+    {
+      std::lock_guard lock(streamLock_);
+      gone = std::move(streams_[i].reader);
+      streams_.erase(streams_.begin() + static_cast<long>(i));
+    }
+  }
+}
+
+void SdlMixerDevice::mixStreams(void* self, uint8_t* stream, int len) {
+  const int frames = len / static_cast<int>(2 * sizeof(int16_t));
+  static_cast<SdlMixerDevice*>(self)->mixStreams(reinterpret_cast<int16_t*>(stream), frames);
+}
+
+void SdlMixerDevice::mixStreams(int16_t* out, int frames) {
+  std::fill_n(out, 2 * frames, int16_t{0});
+  std::lock_guard lock(streamLock_);
+  for (int done = 0; done < frames;) {
+    const int block = std::min(StreamBlock, frames - done);
+    std::fill_n(streamMix_.begin(), 2 * block, 0);
+    for (Stream& st : streams_) {
+      if (st.paused || !st.reader) continue;
+      // A one-shot ends after one pass; a looping stream goes round by itself.
+      const int64_t left = st.loop ? block : st.clip->frames() - st.played;
+      const int n = static_cast<int>(std::min<int64_t>(block, left));
+      if (n <= 0) continue;
+      st.reader->read(streamScratch_.data(), n);
+      st.played += n;
+      for (int i = 0; i < 2 * n; ++i)
+        streamMix_[static_cast<size_t>(i)] +=
+            static_cast<int32_t>(std::lrint(streamScratch_[static_cast<size_t>(i)] * st.volume));
+      streamedFrames_ += n;
+    }
+    for (int i = 0; i < 2 * block; ++i)
+      out[2 * done + i] = static_cast<int16_t>(
+          std::clamp(streamMix_[static_cast<size_t>(i)], int32_t{-32768}, int32_t{32767}));
+    done += block;
   }
 }
 

@@ -2,8 +2,9 @@
 // A small synthesiser of oscillators, envelopes and noise, for sounds made at start-up
 // instead of shipped: table oscillators, a seeded noise source, one-pole filters, a
 // stereo mixing buffer that can fold a loop seamlessly, and three instruments (a pitched
-// tone, a pitch-dropping thud, a filtered noise burst). Every clip it makes is 16-bit
-// stereo at 44100 Hz.
+// tone, a pitch-dropping thud, a filtered noise burst), each also a voice that plays its note a
+// sample at a time (music is streamed from its notes: see score.h). Every clip it makes is
+// 16-bit stereo at 44100 Hz.
 
 #include "engine/audio/audio_clip.h"
 
@@ -219,6 +220,56 @@ struct Burst {
   float amp = 1.0f;        // RMS level of the noise at full envelope
   float pan = 0.0f;        // -1 .. 1
   uint32_t seed = 1;       // noise seed
+};
+
+// --- voices: one note being played, a sample at a time ---------------------------------
+// A voice holds the whole state of its note (oscillator phase, envelope, filters), so a note
+// can be played in pieces of any size and sounds the same as in one go.
+
+class ToneVoice {
+public:
+  // The note at its start.
+  explicit ToneVoice(const Tone& n);
+  // Samples from the start of the note to silence.
+  int64_t length() const { return hold_ + release_; }
+  // The next mono sample of the note.
+  float next();
+
+private:
+  Osc o1_, o2_;
+  bool chorus_;
+  int64_t i_ = 0, attack_, hold_, release_;
+  float k_, fall_ = 1.0f, sustain_, amp_;
+};
+
+class ThudVoice {
+public:
+  // The thud at its hit.
+  explicit ThudVoice(const Thud& t);
+  // Samples from the hit to silence.
+  int64_t length() const { return length_; }
+  // The next mono sample of the thud.
+  float next();
+
+private:
+  Osc osc_;
+  int64_t i_ = 0, attack_, length_;
+  float hz0_, hz1_, kp_, kd_, amp_, bend_ = 1.0f, level_ = 1.0f;
+};
+
+class BurstVoice {
+public:
+  // The burst at its start.
+  explicit BurstVoice(const Burst& n);
+  // Samples from the start of the burst to silence.
+  int64_t length() const { return length_; }
+  // The next mono sample of the burst.
+  float next();
+
+private:
+  Noise noise_;
+  int64_t i_ = 0, attack_, length_;
+  float a_, norm_, h_, kd_, amp_, s1_ = 0.0f, s2_ = 0.0f, sh_ = 0.0f, level_ = 1.0f;
 };
 
 // Adds a tone, a thud or a burst into the buffer.

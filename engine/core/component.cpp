@@ -1,6 +1,7 @@
 #include "engine/core/component.h"
 
 #include "engine/core/registered.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -10,6 +11,18 @@ Component::Component(const Component& other) : enabled_(other.enabled_) {}
 
 Component::~Component() { token_->alive = false; }
 
+std::uint64_t Component::hooksLearned_ = 0;
+
+void Component::update() {
+  noUpdate_ = true;
+  ++hooksLearned_;
+}
+
+void Component::lateUpdate() {
+  noLateUpdate_ = true;
+  ++hooksLearned_;
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && object_ && token_->alive && object_->alive() && object_->activeInHierarchy();
 }
@@ -17,6 +30,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  if (on && object_) object_->scene().mayStart_ = true;
   if (!object_ || !object_->activeInHierarchy() || !awoken_) return;
   if (on && !enabledNotified_) {
     enabledNotified_ = true;

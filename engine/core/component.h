@@ -23,6 +23,7 @@
 
 #include "engine/core/handle.h"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,8 @@ public:
   virtual void start() {}
   // The defaults only note that the class has no such hook, so the world stops calling it
   // (most components, the UI's for one, have neither). An override must not call them.
-  virtual void update() { noUpdate_ = true; }
-  virtual void lateUpdate() { noLateUpdate_ = true; }
+  virtual void update();
+  virtual void lateUpdate();
   virtual void onTriggerEnter(SceneObject& /*other*/) {}
   virtual void onCollisionEnter(SceneObject& /*other*/) {}
   virtual void onDisable() {}
@@ -94,6 +95,9 @@ public:
   bool enabledNotified_ = false;
   bool noUpdate_ = false;     // the class has no update (set by the default one)
   bool noLateUpdate_ = false; // the class has no lateUpdate
+  // How many times a default update or lateUpdate has found out that its class has none
+  // (the world keeps its per-frame lists until this or a scene's components change).
+  static std::uint64_t hooksLearned() { return hooksLearned_; }
 
 private:
   friend class SceneObject;
@@ -101,6 +105,7 @@ private:
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
+  static std::uint64_t hooksLearned_;
 };
 
 // Base that implements clone() with the derived class's copy constructor.

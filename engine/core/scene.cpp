@@ -98,6 +98,20 @@ size_t Scene::nextComponentTypeSlot() {
 void Scene::registerComponent(Component& c) {
   components_.push_back(&c);
   ++componentsVersion_;
+  mayStart_ = true;
+}
+
+const std::vector<std::uint32_t>& Scene::hookCandidates(bool late) {
+  HookList& list = late ? lateHooks_ : updateHooks_;
+  if (list.version != componentsVersion_ || list.learned != Component::hooksLearned()) {
+    list.items.clear();
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (const Component* c = components_[i]; c && !(late ? c->noLateUpdate_ : c->noUpdate_))
+        list.items.push_back(static_cast<std::uint32_t>(i));
+    list.version = componentsVersion_;
+    list.learned = Component::hooksLearned();
+  }
+  return list.items;
 }
 
 void Scene::unregisterComponent(Component& c) {
@@ -240,6 +254,7 @@ void Scene::clear() {
     notifyDestroy(*r);
   roots_.clear();
   components_.clear();
+  ++componentsVersion_;
   pendingAwake_.clear();
   byName_.clear();
   byTag_.clear();

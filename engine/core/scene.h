@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,6 +122,14 @@ public:
   void clear();
   std::vector<Component*> pendingAwake_;
   bool awakeningHeld_ = false; // true while the scene is built but not yet activated
+  // True when a component may have become ready to start since the world last looked: one
+  // was added, woke or was enabled, or an object was shown. Until then no scan is needed.
+  bool mayStart_ = true;
+  // Indices into components() of the components that may have an update (`late`: a
+  // lateUpdate), in scene order: the others have shown they have none. Kept until a
+  // component is added or removed or another class shows it has none. Valid until the
+  // scene's destroyed objects are freed.
+  const std::vector<std::uint32_t>& hookCandidates(bool late);
 
 private:
   struct TypeCacheBase {
@@ -156,7 +165,13 @@ private:
   std::vector<SceneObject*> queued_; // scratch for flushDestroyed, kept to avoid allocating
   std::vector<SceneObject*> batch_;  // scratch for flushDestroyed
   mutable std::vector<std::unique_ptr<TypeCacheBase>> typeCaches_; // by componentTypeSlot
-  long componentsVersion_ = 0; // bumped whenever a component is added or removed
+  struct HookList {
+    std::vector<std::uint32_t> items;
+    long version = -1;
+    std::uint64_t learned = 0;
+  };
+  HookList updateHooks_, lateHooks_; // see hookCandidates
+  long componentsVersion_ = 0;       // bumped whenever a component is added or removed
   long hierarchyVersion_ = 0;
   long orderVersion_ = -1;
   bool compactComponents_ = false;

@@ -33,6 +33,7 @@ void SceneObject::setActive(bool on) {
   if (on == activeSelf_) return;
   bool wasActive = activeInHierarchy();
   activeSelf_ = on;
+  if (on) scene_->mayStart_ = true;
   // Shown again, it appears where it now is: a move made while hidden is drawn as no move.
   if (on) bornStep_ = transformStep_;
   bool nowActive = activeInHierarchy();

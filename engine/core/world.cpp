@@ -44,6 +44,7 @@ void World::wakeAndStart(Scene& scene) {
     Component* c = scene.pendingAwake_[i];
     if (!c->alive() || c->awoken_ || !c->object().activeInHierarchy()) continue;
     c->awoken_ = true;
+    scene.mayStart_ = true;
     c->awake();
     if (c->alive() && c->enabled() && c->object().activeInHierarchy() && !c->enabledNotified_) {
       c->enabledNotified_ = true;
@@ -51,6 +52,10 @@ void World::wakeAndStart(Scene& scene) {
     }
   }
   scene.pendingAwake_.clear();
+  // Only something that woke, was added, enabled or shown can be ready to start; what a
+  // start does in this scan is looked at in the next frame's scan, as it always was.
+  if (!scene.mayStart_) return;
+  scene.mayStart_ = false;
   const auto& comps = scene.components();
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i];
@@ -63,7 +68,9 @@ void World::wakeAndStart(Scene& scene) {
 void World::updateAll(Scene& scene, bool late) {
   const auto& comps = scene.components();
   size_t n = comps.size(); // components added during the pass wait for the next frame
-  for (size_t i = 0; i < n && i < comps.size(); ++i) {
+  // Indices stay put during a pass: removed components leave a null until the step's end.
+  for (std::uint32_t i : scene.hookCandidates(late)) {
+    if (i >= n || i >= comps.size()) break;
     Component* c = comps[i];
     if (!c || !c->started_ || (late ? c->noLateUpdate_ : c->noUpdate_)) continue;
     if (!c->isActiveAndEnabled()) continue;

@@ -13,6 +13,8 @@ void SdlEvents::begin(bool controllers) {
   paused_ = false;
 }
 
+void SdlEvents::openControllers() { input_.openControllers(); }
+
 void SdlEvents::end() {
   input_.closeControllers();
   SDL_StopTextInput();

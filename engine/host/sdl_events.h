@@ -21,6 +21,9 @@ public:
   // Opens the controllers attached now when `controllers` (later ones hot-plug), and
   // leaves typing off until a text field asks for it.
   void begin(bool controllers);
+  // Opens the controllers attached now (once the controller subsystem runs; later ones
+  // hot-plug).
+  void openControllers();
   // Closes the controllers and stops typing.
   void end();
   // Polls every pending event into engine.input, adding to what the last step left, with

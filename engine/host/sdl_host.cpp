@@ -4,6 +4,8 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/sdl_mixer_device.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
 #include "engine/host/frame_pacer.h"
 #include "engine/host/screen_capture.h"
 #include "engine/host/sdl_events.h"
@@ -55,7 +57,9 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   wo.fontPath = o.fontPath;
   if (!window.open(wo)) return window.noDisplay() ? 2 : 1;
   stats_.windowMs = msBetween(opening, Clock::now());
-  if (o.beforeFirstFrame) o.beforeFirstFrame();
+  stats_.videoMs = window.videoMs();
+  stats_.contextMs = window.contextMs();
+  stats_.rendererMs = window.rendererMs();
   stats_.gles = window.gles();
   stats_.glRenderer = window.glRenderer();
   stats_.glVersion = window.glVersion();
@@ -68,16 +72,39 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   };
 
   SdlEvents events;
-  events.begin(window.controllersAvailable());
+  events.begin(false); // the controllers start after the first frame
   FramePacer pacer;
   pacer.begin(o.vsync);
   stats_.paceMs = pacer.paceMs();
   ScreenCapture capture(o.screenshotPath, o.screenshotAt);
   stats_.frameMs.reserve(o.frames > 0 ? static_cast<size_t>(o.frames) : size_t{1} << 16);
 
+  auto startScene = [&] {
+    const auto t = Clock::now();
+    if (o.startScene) o.startScene();
+    stats_.firstSceneMs = msBetween(t, Clock::now());
+  };
+  if (o.loadingScreen) {
+    showLoadingFrame(window, pacer, o);
+    afterFirstFrame(window, events, o);
+    startScene();
+    // The scene's meshes and every program are made while the loading frame shows, so the
+    // scene's frames pay neither; that wait is not game time.
+    const auto t = Clock::now();
+    window.renderer().prepareScene();
+    stats_.warmUpMs = msBetween(t, Clock::now());
+    pacer.restartClock();
+  } else {
+    startScene();
+  }
+
   while (frame(engine, window, events, pacer, capture, o)) {
   }
-  const int code = capture.finish() ? 0 : 1;
+  int code = capture.finish() ? 0 : 1;
+  if (const std::string& failure = window.renderer().failure(); !failure.empty()) {
+    Log::error("cannot start the renderer: " + failure);
+    code = 1;
+  }
 
   takeAudioDevice(engine, true); // the device closes with the engine, as one opened in time
   engine.shutdown();
@@ -86,6 +113,28 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   // (SDL's audio is the device's to close).
   window.close();
   return code;
+}
+
+void SdlHost::showLoadingFrame(SdlWindow& window, FramePacer& pacer, const SdlHostOptions& o) {
+  pacer.beginFrame();
+  int winW = 0, winH = 0, w = 0, h = 0;
+  window.sizes(winW, winH, w, h);
+  {
+    World standIn; // the world() of the screen's components while it lives
+    standIn.screenWidth = w;
+    standIn.screenHeight = h;
+    auto scene = std::make_unique<Scene>("loading", -1);
+    o.loadingScreen(*scene);
+    standIn.scenes.setActive(std::move(scene));
+    window.renderer().render(standIn, w, h);
+  }
+  window.present();
+  recordFrame(pacer, o);
+}
+
+void SdlHost::afterFirstFrame(SdlWindow& window, SdlEvents& events, const SdlHostOptions& o) {
+  if (window.startControllers()) events.openControllers();
+  if (o.afterFirstFrame) o.afterFirstFrame();
 }
 
 bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FramePacer& pacer,
@@ -102,10 +151,16 @@ bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FrameP
   engine.screenHeight = h;
   engine.runFrame(realDt); // the fixed steps this frame's real time calls for
   presentAudio(engine, engine.audio());
+  // Behind the splash, one piece of the renderer's warm-up per frame, before the frame's
+  // own drawing (which clears what it touched).
+  if (stats_.frames > 0) window.renderer().warmUpStep();
+  openAudioWhenHeard(engine);
   window.renderer().render(engine, w, h);
   capture.afterRender(w, h, engine.time.unscaledTime, asked.screenshotKey);
   window.present();
   recordFrame(pacer, o);
+  if (stats_.frames == 1) afterFirstFrame(window, events, o);
+  if (!window.renderer().failure().empty()) return false;
 
   events.syncTextInput(engine);
   bool running = !engine.quitRequested;
@@ -124,15 +179,23 @@ void SdlHost::takeAudioDevice(Engine& engine, bool wait) {
   if (auto device = audioOpening_.get()) engine.setAudio(std::move(device));
 }
 
+void SdlHost::openAudioWhenHeard(Engine& engine) {
+  if (audioAsked_) return;
+  const auto* silent = dynamic_cast<const NullAudioDevice*>(&engine.audio());
+  if (!silent || silent->last.empty()) return;
+  // The sound device opens on a worker the first time there is something to hear: loading
+  // the mixer and probing for a device take a while and some megabytes, no frame waits for
+  // it, and a game with its sound switched off never pays for it. None means a silent game:
+  // makeSdlMixerDevice logs once and returns none.
+  audioAsked_ = true;
+  audioOpening_ = std::async(std::launch::async, makeSdlMixerDevice);
+}
+
 void SdlHost::recordFrame(FramePacer& pacer, const SdlHostOptions& o) {
   const auto frameEnd = Clock::now();
   if (stats_.frames == 0) {
     stats_.firstFrameMs = msBetween(o.launchTime, frameEnd);
     stats_.firstFrameWorkMs = msBetween(pacer.frameStart(), frameEnd);
-    // The sound device opens on a worker once the first picture is up: loading the mixer
-    // and probing for a device can take a while, and no frame waits for it. None means a
-    // silent game: makeSdlMixerDevice logs once and returns none.
-    audioOpening_ = std::async(std::launch::async, makeSdlMixerDevice);
   } else {
     stats_.frameMs.push_back(static_cast<float>(msBetween(pacer.frameStart(), frameEnd)));
   }

@@ -6,6 +6,12 @@
 // One frame: pace -> poll events (SdlEvents) -> engine.step(realDt) -> presentAudio ->
 // render scene and UI -> screenshots (ScreenCapture) -> present and sync (SdlWindow) ->
 // sleep out the refresh interval where there is no vsync (FramePacer).
+//
+// Start-up puts nothing before the first frame that it does not show: the window opens with
+// the programs a menu draws, and either the first scene shows at once (the splash) or a
+// loading screen does while the first scene is built and the renderer warmed up. The
+// controllers, the app's own work (afterFirstFrame) and the renderer's warm-up follow the
+// first present; the audio device opens once there is something to hear.
 
 #include <chrono>
 #include <functional>
@@ -17,6 +23,7 @@
 namespace gallop {
 
 class AudioDevice;
+class Scene;
 
 class Engine;
 class SdlWindow;
@@ -29,7 +36,13 @@ struct RenderStats {
   long frames = 0;               // frames rendered and presented
   double firstFrameMs = 0.0;     // launch (SdlHostOptions::launchTime) to the first present, ms
   double windowMs = 0.0;         // opening the window, its context and the renderer, ms
+  double videoMs = 0.0;          // of which SDL's video subsystem, ms
+  double contextMs = 0.0;        // the window and its GL context, ms
+  double rendererMs = 0.0;       // the renderer's GL set-up (the menu programs, the atlas), ms
+  double firstSceneMs = 0.0;     // building the first scene (startScene), ms
   double firstFrameWorkMs = 0.0; // the first frame itself (events, step, render, present), ms
+  double warmUpMs = 0.0;         // after a loading frame: the scene's meshes and the rest of
+                                 // the renderer's programs, ms (0 when the splash shows first)
   std::vector<float> frameMs;    // per-frame work (events, step, render, swap, sync), ms,
                                  // for every frame after the first
   std::string glRenderer;        // GL_RENDERER of the context ("" before a context existed)
@@ -55,9 +68,16 @@ struct SdlHostOptions {
                               // seconds set, the run ends right after the screenshot
   std::string fontPath;       // UI font override ("" : $GALLOP_FONT, then the system font)
   bool vsync = true;          // swap interval 1 (adaptive when the driver offers it)
-  // Runs once the window is open, before the first frame (the app builds its first scene
-  // here, so that work started earlier overlaps the window's set-up).
-  std::function<void()> beforeFirstFrame;
+  // Builds the first scene: once the window is open, before the first frame, or with a
+  // loading screen, right after the loading frame is up.
+  std::function<void()> startScene;
+  // Builds the screen the first frame shows while startScene and the renderer's warm-up run
+  // (null: the first scene itself is the first frame). It is drawn once, from a world of
+  // its own that never steps.
+  std::function<void(Scene&)> loadingScreen;
+  // Runs once the first frame is up, before the first scene is built when a loading frame
+  // came first (the app starts its background work here).
+  std::function<void()> afterFirstFrame;
   // When the process started (the app records it first thing in main), for firstFrameMs.
   std::chrono::steady_clock::time_point launchTime = std::chrono::steady_clock::now();
 };
@@ -79,13 +99,20 @@ private:
   // One frame of the loop; false when the run is over.
   bool frame(Engine& engine, SdlWindow& window, SdlEvents& events, FramePacer& pacer,
              ScreenCapture& capture, const SdlHostOptions& options);
-  // Frame timing; after the first present it starts opening the audio device.
+  // Frame timing.
   void recordFrame(FramePacer& pacer, const SdlHostOptions& options);
+  // Draws and presents the loading screen as the first frame.
+  void showLoadingFrame(SdlWindow& window, FramePacer& pacer, const SdlHostOptions& options);
+  // What follows the first present: the controllers and the app's afterFirstFrame.
+  void afterFirstFrame(SdlWindow& window, SdlEvents& events, const SdlHostOptions& options);
+  // Starts opening the audio device on a worker the first time a frame has a sound to play.
+  void openAudioWhenHeard(Engine& engine);
   // Hands the engine the audio device once it is open (with `wait`, waits for it).
   void takeAudioDevice(Engine& engine, bool wait);
 
   RenderStats stats_;
   std::future<std::unique_ptr<AudioDevice>> audioOpening_; // the device being opened, if any
+  bool audioAsked_ = false; // the device has been asked for (it opens once per run)
 };
 
 } // namespace gallop

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
@@ -28,6 +29,13 @@ SdlWindow::SdlWindow() = default;
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const SdlWindowOptions& o) {
+  using Clock = std::chrono::steady_clock;
+  auto lap = [last = Clock::now()]() mutable {
+    const auto now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+    last = now;
+    return ms;
+  };
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse never pretends to be a finger
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   noDisplay_ = false;
@@ -50,11 +58,10 @@ bool SdlWindow::open(const SdlWindowOptions& o) {
     close();
     return false;
   }
-  controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-
   // The renderer's CPU-side set-up runs on workers while the context is made.
   renderer_ = std::make_unique<Renderer>();
   renderer_->prepare(o.fontPath);
+  videoMs_ = lap();
   context_ = std::make_unique<GlContext>();
   GlContextOptions co;
   co.width = o.width;
@@ -67,15 +74,23 @@ bool SdlWindow::open(const SdlWindowOptions& o) {
     close();
     return false;
   }
+  contextMs_ = lap();
   if (!renderer_->init(context_->gles(), o.fontPath, error)) {
     Log::error("cannot start the renderer: " + error);
     close();
     return false;
   }
+  rendererMs_ = lap();
   glRenderer_ = glString(GL_RENDERER);
   glVersion_ = glString(GL_VERSION);
   Log::info("renderer: " + glRenderer_ + " (" + (gles() ? "OpenGL ES 3.0" : "OpenGL 3.3") + ")");
   return true;
+}
+
+bool SdlWindow::startControllers() {
+  if (!videoStarted_) return false;
+  if (!controllers_) controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  return controllers_;
 }
 
 void SdlWindow::close() {

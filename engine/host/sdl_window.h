@@ -1,7 +1,8 @@
 #pragma once
 // SdlWindow: the window, its GL context and the renderer that draws into it. Opening
-// starts SDL's video and controller subsystems; closing releases the GL objects while
-// their context lives and stops what opening started.
+// starts SDL's video subsystem (the controllers follow once a frame is up, see
+// startControllers); closing releases the GL objects while their context lives and stops
+// what was started.
 
 #include <memory>
 #include <string>
@@ -37,8 +38,16 @@ public:
   // Releases the renderer, the context and SDL's video (safe to call twice).
   void close();
 
+  // Starts SDL's game controller subsystem (it scans the input devices, which takes a few
+  // ms that the first frame need not wait for). True when it runs.
+  bool startControllers();
   // True when SDL's game controller subsystem started.
   bool controllersAvailable() const { return controllers_; }
+  // How long the last open took in its stages, ms: SDL's video, the window with its
+  // context, and the renderer's GL set-up.
+  double videoMs() const { return videoMs_; }
+  double contextMs() const { return contextMs_; }
+  double rendererMs() const { return rendererMs_; }
   // The renderer (valid while open).
   Renderer& renderer() { return *renderer_; }
   // The SDL window (null while closed).
@@ -67,6 +76,7 @@ private:
   bool videoStarted_ = false;
   bool noDisplay_ = false;
   bool controllers_ = false;
+  double videoMs_ = 0.0, contextMs_ = 0.0, rendererMs_ = 0.0;
 };
 
 } // namespace gallop

@@ -39,7 +39,7 @@ void MeshBuilder::emit(const Vec3& a, const Vec3& b, const Vec3& c) {
   if (!(len > 1e-12f)) return; // degenerate: nothing to see
   n /= len;
   Vertex v{};
-  v.normal = n;
+  v.setNormal(n);
   v.color[0] = toByte(color.r);
   v.color[1] = toByte(color.g);
   v.color[2] = toByte(color.b);
@@ -300,7 +300,7 @@ void MeshBuilder::append(const MeshBuilder& other) {
     Vertex v[3] = {other.vertices[i], other.vertices[i + 1], other.vertices[i + 2]};
     for (Vertex& x : v) {
       x.position = apply(transform, x.position);
-      x.normal = glm::normalize(normalMatrix * x.normal);
+      x.setNormal(glm::normalize(normalMatrix * x.unitNormal()));
     }
     if (mirror) std::swap(v[1], v[2]);
     vertices.insert(vertices.end(), v, v + 3);

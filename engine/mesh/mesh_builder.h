@@ -7,6 +7,8 @@
 
 #include "engine/core/math.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,17 +17,27 @@ namespace gallop {
 
 using Mat3 = glm::mat3; // rotation and scale part of a transform
 
-// One vertex as the GPU reads it (32 bytes).
+// One vertex as the GPU reads it (24 bytes). The normal is kept in signed bytes: a faceted
+// mesh lights each face by one normal, and a hundred-and-twenty-seventh is far finer than any
+// shade a player can tell apart, while the driver's copy of every mesh shrinks by a quarter.
 struct Vertex {
-  Vec3 position;    // metres
-  Vec3 normal;      // unit length
-  uint8_t color[4]; // RGBA
-  uint8_t tint = 0; // 0: colour as is; 1: times the renderer's colour; 2: its colour2
-  uint8_t glow = 0; // 0: lit by the sun and the sky; 255: self-lit (emissive)
-  uint8_t haze = 0; // 0: full distance fog; 255: none (far landmarks stay visible)
-  uint8_t pad = 0;  // keeps the vertex at 32 bytes
+  Vec3 position;      // metres
+  int8_t normal[4]{}; // x, y, z of the unit normal in 127ths; the fourth byte is padding
+  uint8_t color[4];   // RGBA
+  uint8_t tint = 0;   // 0: colour as is; 1: times the renderer's colour; 2: its colour2
+  uint8_t glow = 0;   // 0: lit by the sun and the sky; 255: self-lit (emissive)
+  uint8_t haze = 0;   // 0: full distance fog; 255: none (far landmarks stay visible)
+  uint8_t pad = 0;    // keeps the vertex at 24 bytes
+
+  // The normal as a vector (unit length to within a byte's step).
+  Vec3 unitNormal() const { return Vec3(normal[0], normal[1], normal[2]) * (1.0f / 127.0f); }
+  // Stores a unit normal.
+  void setNormal(const Vec3& n) {
+    for (int i = 0; i < 3; ++i)
+      normal[i] = static_cast<int8_t>(std::lround(std::clamp(n[i], -1.0f, 1.0f) * 127.0f));
+  }
 };
-static_assert(sizeof(Vertex) == 32);
+static_assert(sizeof(Vertex) == 24);
 
 // An axis-aligned box.
 struct Bounds {

@@ -66,14 +66,18 @@ GpuModel& GpuModels::upload(ModelHandle h) {
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
                mesh->vertices.data(), GL_STATIC_DRAW);
-  setVertexLayout(sizeof(Vertex), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
-                                   {1, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, normal)},
-                                   {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
-                                   {3, 3, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(Vertex, tint)}});
+  setModelVertexLayout();
   glBindVertexArray(0);
   // The driver holds the vertices now; only the parts are needed to draw.
   library.releaseVertices(h);
   return g;
+}
+
+void setModelVertexLayout() {
+  setVertexLayout(sizeof(Vertex), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
+                                   {1, 3, GL_BYTE, GL_TRUE, offsetof(Vertex, normal)},
+                                   {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
+                                   {3, 3, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(Vertex, tint)}});
 }
 
 void frustumPlanes(const Mat4& m, Frustum& out) {

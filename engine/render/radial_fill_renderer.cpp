@@ -89,7 +89,16 @@ void RadialFillRenderer::draw(const Scene& scene, const Mat4& viewProj) {
     }
   }
   if (vertices_.empty()) return;
+  submit(viewProj);
+}
 
+void RadialFillRenderer::warmUp() {
+  vertices_.assign(3, Vertex{Vec3(0.0f), Vec4(0.0f), 0.0f, 1.0f});
+  submit(Mat4(1.0f));
+  vertices_.clear();
+}
+
+void RadialFillRenderer::submit(const Mat4& viewProj) {
   shader_.use();
   glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, glm::value_ptr(viewProj));
   glBindVertexArray(vao_);

@@ -29,8 +29,14 @@ public:
   bool init(const char* header, std::string& error);
   // Draws the scene's cutoff materials, blended over the 3D view.
   void draw(const Scene& scene, const Mat4& viewProj);
+  // Draws one triangle of no area in the ring's pipeline state, so the driver's code for
+  // it exists before the first ring shows.
+  void warmUp();
 
 private:
+  // Uploads vertices_ and draws them.
+  void submit(const Mat4& viewProj);
+
   struct Vertex {
     Vec3 position;
     Vec4 color;

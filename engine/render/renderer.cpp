@@ -6,6 +6,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer_impl.h"
+#include "engine/render/sprites.h"
 #include "engine/render/vertex_layout.h"
 #include "engine/render/world_shaders.h"
 
@@ -15,6 +16,7 @@
 #endif
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -48,28 +50,20 @@ uint64_t stillPicture(const Environment& env) {
 Renderer::Impl::~Impl() {
   if (!ready) return;
   glDeleteBuffers(1, &spriteVbo);
-  GLuint arrays[] = {emptyVao, spriteVao};
-  glDeleteVertexArrays(2, arrays);
+  if (warmVbo) glDeleteBuffers(1, &warmVbo);
+  GLuint arrays[] = {emptyVao, spriteVao, warmVao};
+  glDeleteVertexArrays(warmVao ? 3 : 2, arrays);
 }
 
 bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& error) {
   gles = es;
-  const char* header = GlContext::shaderHeader(es);
-  if (!world.build(header, WorldVertex, WorldFragment, "world", error)) return false;
-  if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) return false;
-  if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) return false;
-  if (!debug.init(header, error)) return false;
-  if (!radialFills.init(header, error)) return false;
+  header = GlContext::shaderHeader(es);
+  // A menu or loading screen draws the sky (in screen mode) and the UI, so the first frame
+  // needs only these two; every other program is built by the warm-up, after it.
+  if (!screenSky.build(header, ScreenSkyVertex, SkyFragment, "screen sky", error)) return false;
   if (!ui.init(header, fontPath, error)) return false;
-  wu = {world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
-        world.uniform("uTint2"),      world.uniform("uSunDir"),        world.uniform("uSunColor"),
-        world.uniform("uAmbientSky"), world.uniform("uAmbientGround"), world.uniform("uCameraPos"),
-        world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog"),
-        world.uniform("uRim")};
-  su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
-        sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
-        sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
-  bu = {sprite.uniform("uViewProj"), sprite.uniform("uCameraPos"), sprite.uniform("uFog")};
+  ssu = {screenSky.uniform("uSkyTop"), screenSky.uniform("uSkyHorizon"),
+         screenSky.uniform("uGrid")};
 
   glGenVertexArrays(1, &emptyVao);
   glGenVertexArrays(1, &spriteVao);
@@ -93,6 +87,124 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   sprites.reserve(8192);
   ready = true;
   return true;
+}
+
+bool Renderer::Impl::warmUp(int piece) {
+  std::string error;
+  // Each draw below is one triangle in the state its pass sets, inside a one-pixel scissor
+  // (the frame after clears it): the driver builds its code for that program and state.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  switch (piece) {
+  case 0: { // the world program, in the opaque models' state
+    if (!world.build(header, WorldVertex, WorldFragment, "world", error)) break;
+    wu = {
+        world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
+        world.uniform("uTint2"),      world.uniform("uSunDir"),        world.uniform("uSunColor"),
+        world.uniform("uAmbientSky"), world.uniform("uAmbientGround"), world.uniform("uCameraPos"),
+        world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog"),
+        world.uniform("uRim")};
+    const Vertex corners[3]{};
+    glGenVertexArrays(1, &warmVao);
+    glGenBuffers(1, &warmVbo);
+    glBindVertexArray(warmVao);
+    glBindBuffer(GL_ARRAY_BUFFER, warmVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    setModelVertexLayout();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glDepthRangef(0.0f, NearDepthShare);
+    const Mat4 identity(1.0f);
+    setWorldCommon(Environment{}, identity, Vec3(0.0f));
+    glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(identity));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    break;
+  }
+  case 1: { // the sky behind a 3D view, at the far plane
+    if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) break;
+    su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
+          sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
+          sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthRangef(NearDepthShare, 1.0f);
+    const Mat4 identity(1.0f);
+    drawSky(Environment{}, &identity, Vec3(0.0f), false);
+    break;
+  }
+  case 2: { // the billboards: shadows, rings, halos, particles and precipitation
+    if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) break;
+    bu = {sprite.uniform("uViewProj"), sprite.uniform("uCameraPos"), sprite.uniform("uFog")};
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDepthRangef(0.0f, NearDepthShare);
+    sprites.assign(6, SpriteVertexData{});
+    flushBillboards(Environment{}, Vec3(0.0f), Mat4(1.0f));
+    sprites.clear();
+    break;
+  }
+  case 3: // the draining rings on the ground
+    if (!radialFills.init(header, error)) break;
+    radialFills.warmUp();
+    break;
+  case 4: // the debug overlay (drawn only when it is switched on)
+    debug.init(header, error);
+    break;
+  case 5: { // every kind of UI quad: shapes, atlas sprites, partial fills and text labels
+    UiDrawList list;
+    list.commands.reserve(4); // `shape` is copied after later additions
+    UiDrawCommand& shape = list.commands.emplace_back();
+    shape.rect = {0, 0, 1, 1};
+    UiDrawCommand& fill = list.commands.emplace_back(shape);
+    fill.fill = UiDrawCommand::Fill::Horizontal;
+    fill.fillAmount = 0.5f;
+    if (!spriteNames().empty()) {
+      UiDrawCommand& icon = list.commands.emplace_back(shape);
+      icon.kind = UiDrawCommand::Kind::Sprite;
+      icon.sprite = std::string(spriteNames().front());
+    }
+    UiDrawCommand& text = list.commands.emplace_back();
+    text.kind = UiDrawCommand::Kind::Text;
+    text.rect = {0, 0, 1, 1};
+    text.text.push_back('.');
+    ui.draw(list, std::max(1, lastWidth), std::max(1, lastHeight));
+    break;
+  }
+  default: glDisable(GL_SCISSOR_TEST); return false;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDepthRangef(0.0f, 1.0f);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  counters = {};
+  if (!error.empty()) {
+    failure = error;
+    ready = false;
+  }
+  return true;
+}
+
+void Renderer::Impl::drawScreenSky(const Environment& env) {
+  screenSky.use();
+  glUniform3fv(ssu.top, 1, glm::value_ptr(env.skyTop));
+  glUniform3fv(ssu.horizon, 1, glm::value_ptr(env.skyHorizon));
+  glUniform2f(ssu.grid, static_cast<float>(SkyColumns), static_cast<float>(SkyRows));
+  glBindVertexArray(emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, SkyColumns * SkyRows * 6);
+  ++counters.drawCalls;
+  counters.triangles += SkyColumns * SkyRows * 2;
 }
 
 Mat4 Renderer::Impl::drawnMatrix(const SceneObject& o) const {
@@ -165,7 +277,7 @@ void Renderer::Impl::renderScene(World& e, int w, int h) {
   }
   if (!cam) {
     glDisable(GL_DEPTH_TEST);
-    drawSky(env, nullptr, Vec3(0.0f), true);
+    drawScreenSky(env);
     return;
   }
   interpolation = e.time.interpolation;
@@ -183,15 +295,45 @@ bool Renderer::init(bool gles, const std::string& fontPath, std::string& error) 
 
 void Renderer::prepare(const std::string& fontPath) { impl_->ui.prepare(fontPath); }
 
+bool Renderer::warmUpStep() {
+  if (!impl_->ready || impl_->warm()) return impl_->warm();
+  impl_->warmUp(impl_->warmPiece++);
+  return impl_->warm();
+}
+
+void Renderer::finishWarmUp() {
+  while (impl_->ready && !impl_->warm())
+    impl_->warmUp(impl_->warmPiece++);
+}
+
+void Renderer::prepareScene() {
+  finishWarmUp();
+  if (impl_->ready) impl_->gpu.uploadNew();
+}
+
+const std::string& Renderer::failure() const { return impl_->failure; }
+
+bool Renderer::Impl::begin(World& e, int w, int h) {
+  if (!ready || w <= 0 || h <= 0) return false;
+  lastWidth = w;
+  lastHeight = h;
+  // A 3D view needs every program; behind a splash the warm-up has usually built them.
+  if (!warm() && !e.scenes.active().environment.clearOnly) {
+    while (ready && !warm())
+      warmUp(warmPiece++);
+    if (!ready) return false;
+  }
+  counters = {};
+  return true;
+}
+
 void Renderer::renderScene(World& engine, int width, int height) {
-  if (!impl_->ready || width <= 0 || height <= 0) return;
-  impl_->counters = {};
+  if (!impl_->begin(engine, width, height)) return;
   impl_->renderScene(engine, width, height);
 }
 
 void Renderer::render(World& engine, int width, int height) {
-  if (!impl_->ready || width <= 0 || height <= 0) return;
-  impl_->counters = {};
+  if (!impl_->begin(engine, width, height)) return;
 #ifdef GALLOP_HAS_UI_DRAW
   // The list is rebuilt in place. A scene without a 3D view paints a fixed picture under it,
   // so the UI may start from a kept copy of an earlier frame instead.

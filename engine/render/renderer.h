@@ -33,10 +33,24 @@ public:
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Creates the GL objects in the current context (`gles`: an OpenGL ES 3.0 context).
-  // `fontPath` overrides the UI font ("" finds DejaVu Sans). Returns false with a reason
-  // when the GL side cannot be set up; a missing font only turns text off (logged once).
+  // Creates the GL objects in the current context (`gles`: an OpenGL ES 3.0 context) with
+  // the programs a menu or loading screen draws (the UI and the sky); the 3D programs
+  // follow in warmUpStep. `fontPath` overrides the UI font ("" finds DejaVu Sans). Returns
+  // false with a reason when the GL side cannot be set up; a missing font only turns text
+  // off (logged once).
   bool init(bool gles, const std::string& fontPath, std::string& error);
+  // Does the next piece of the warm-up: compiling a program the first frame did not need,
+  // or drawing one invisible triangle with a program in one of the pipeline states a frame
+  // uses, since a software driver compiles its code for each such pair at first use (tens
+  // of ms). Hosts call it once per frame behind the splash. True once all is done.
+  bool warmUpStep();
+  // Runs what is left of the warm-up now (a frame that draws the 3D scene does so first).
+  void finishWarmUp();
+  // Builds and uploads the meshes of every model registered so far and finishes the
+  // warm-up, so that the first frame of a freshly built scene pays neither.
+  void prepareScene();
+  // Why the renderer stopped ("" while it works): a program of the warm-up did not build.
+  const std::string& failure() const;
   // Starts the set-up that needs no GL context (UI sprites, the font) on worker threads, so
   // that it runs while the window and context are made; init waits for it. Optional.
   void prepare(const std::string& fontPath);

@@ -33,6 +33,9 @@ namespace render {
 // The camera's own depth range ends here; the rest holds the distant parts and the sky.
 inline constexpr float NearDepthShare = 0.9f;
 
+// Points the bound vertex array's attributes at the bound buffer of model vertices.
+void setModelVertexLayout();
+
 // One billboard vertex as the GPU reads it.
 struct SpriteVertexData {
   Vec3 position;
@@ -93,7 +96,7 @@ private:
 struct Renderer::Impl {
   bool ready = false;
   bool gles = false;
-  render::Shader world, sky, sprite;
+  render::Shader world, sky, screenSky, sprite;
   render::UiRenderer ui;
   render::GpuModels gpu;
   render::DebugRenderer debug;
@@ -111,6 +114,9 @@ struct Renderer::Impl {
   struct {
     GLint viewProj, camera, fog;
   } bu{};
+  struct {
+    GLint top, horizon, grid;
+  } ssu{};
 
   GLuint emptyVao = 0;
   GLuint spriteVao = 0, spriteVbo = 0;
@@ -149,11 +155,29 @@ struct Renderer::Impl {
   Mat4 modelMatrix(const ModelRenderer& r) const;
   Vec3 viewer{0.0f}; // this frame's camera position
 
+  // The warm-up (see Renderer::warmUpStep): the next piece, and why one failed.
+  int warmPiece = 0;
+  std::string failure;
+  GLuint warmVao = 0, warmVbo = 0; // three model vertices at one point (a triangle of no area)
+  const char* header = "";         // the shader version header of this context
+
   ~Impl();
   bool init(bool es, const std::string& fontPath, std::string& error);
+  int lastWidth = 1280, lastHeight = 720; // the last frame's size, pixels
+
+  // Starts a frame of width × height (finishing the warm-up first when it draws a 3D view);
+  // false when nothing can be drawn.
+  bool begin(World& e, int w, int h);
+  // Runs warm-up piece `piece`; false when there is no such piece.
+  bool warmUp(int piece);
+  // True once every program is built and has run in each of its states.
+  bool warm() const { return warmPiece >= WarmPieces; }
+  static constexpr int WarmPieces = 6;
   void renderScene(World& e, int w, int h);
   void collect(World& e, const Vec3& camPos);
   void drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera, bool screenMode);
+  // The sky of a screen without a camera: a top-to-bottom blend.
+  void drawScreenSky(const Environment& env);
   void drawWorld(World& e, const Environment& env, Camera& cam, int w, int h);
   void drawModels(const render::Frustum& planes, float seconds);
   void drawModel(const Item& it, const render::Frustum& planes, float seconds);

@@ -93,6 +93,9 @@ void main() {
 }
 )";
 
+// A label atlas that fills again within this many frames grows.
+constexpr long LabelResetFrames = 600;
+
 // Frames in a row that more of the list must stay the same before the kept frame takes it
 // in too: a second, so that a blinking caret or a pulsing button is left out of it.
 constexpr int GrowFrames = 60;
@@ -409,8 +412,14 @@ void UiRenderer::label(const UiDrawCommand& c, int px) {
   const float anchorX = placed_[0].penX, anchorY = placed_[0].y;
   signature_.clear();
   signature_.push_back(static_cast<uint32_t>(px) | (c.bold ? 1u << 16 : 0u));
-  signature_.push_back(packColor(c.color));
-  signature_.push_back(o > 0 ? packColor(c.outline) : 0u);
+  // A label fading in or out keeps its image: it is composed at full strength (the larger
+  // of its two alphas made 1) and the quad carries the fade.
+  const float strength = std::max(c.color.a, o > 0 ? c.outline.a : 0.0f);
+  if (strength <= 0.0f) return;
+  const Vec4 ink(Vec3(c.color), c.color.a / strength);
+  const Vec4 rim(Vec3(c.outline), c.outline.a / strength);
+  signature_.push_back(packColor(ink));
+  signature_.push_back(o > 0 ? packColor(rim) : 0u);
   for (const Placed& p : placed_) {
     signature_.push_back(p.codepoint);
     signature_.push_back(static_cast<uint32_t>(static_cast<int32_t>(p.penX - anchorX)));
@@ -422,7 +431,7 @@ void UiRenderer::label(const UiDrawCommand& c, int px) {
   auto it = labelCache_.find(hash);
   if (it == labelCache_.end() || it->second.signature != signature_) {
     Label made;
-    if (!composeLabel(c, px, o, made)) {
+    if (!composeLabel(ink, rim, c.bold, px, o, made)) {
       labelsFull_ = true;
       return;
     }
@@ -437,10 +446,11 @@ void UiRenderer::label(const UiDrawCommand& c, int px) {
   const float dv = 1.0f / static_cast<float>(labels_.height());
   quad(x0, y0, x0 + w, y0 + h, static_cast<float>(l.x) * du, static_cast<float>(l.y) * dv,
        static_cast<float>(l.x + l.w) * du, static_cast<float>(l.y + l.h) * dv, x0 + w * 0.5f,
-       y0 + h * 0.5f, w * 0.5f, h * 0.5f, Vec4(1.0f), 0.0f, 3.0f, 0.0f, 1.0f);
+       y0 + h * 0.5f, w * 0.5f, h * 0.5f, Vec4(1.0f, 1.0f, 1.0f, strength), 0.0f, 3.0f, 0.0f, 1.0f);
 }
 
-bool UiRenderer::composeLabel(const UiDrawCommand& c, int px, int outline, Label& out) {
+bool UiRenderer::composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int px, int outline,
+                              Label& out) {
   const float anchorX = placed_[0].penX, anchorY = placed_[0].y;
   // Every glyph and outline, relative to the anchor.
   int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
@@ -454,7 +464,7 @@ bool UiRenderer::composeLabel(const UiDrawCommand& c, int px, int outline, Label
   };
   for (const Placed& p : placed_) {
     if (outline > 0)
-      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, c.bold, outline); g && g->w > 0)
+      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, bold, outline); g && g->w > 0)
         extend(*g, p);
     extend(*p.glyph, p);
   }
@@ -490,12 +500,12 @@ bool UiRenderer::composeLabel(const UiDrawCommand& c, int px, int outline, Label
   };
   if (outline > 0) {
     // The outlines go under every letter, so a neighbour's outline never covers a letter.
-    const Vec4 colour = quantised(c.outline);
+    const Vec4 colour = quantised(rim);
     for (const Placed& p : placed_)
-      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, c.bold, outline); g && g->w > 0)
+      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, bold, outline); g && g->w > 0)
         paint(*g, p, colour);
   }
-  const Vec4 colour = quantised(c.color);
+  const Vec4 colour = quantised(ink);
   for (const Placed& p : placed_)
     paint(*p.glyph, p, colour);
   uint8_t* texels = labels_.stage(out.x, out.y, w, h);
@@ -549,6 +559,7 @@ bool UiRenderer::reuseFrame(const UiDrawList& list, int width, int height, uint6
 }
 
 void UiRenderer::draw(const UiDrawList& list, int width, int height) {
+  ++frame_;
   draws_ = 0;
   reusedCommands_ = 0;
   if (!programs_[0].shader || width <= 0 || height <= 0) return;
@@ -573,7 +584,10 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
     // The frame's labels did not fit beside the older ones: start the label atlas afresh,
     // and larger when even a fresh one could not hold them. At its largest, what fits shows.
     labelCache_.clear();
-    if (!labels_.clear(attempt > 0)) {
+    // Labels that keep changing fill the atlas again and again: grow it then, too.
+    const bool soon = frame_ - lastLabelReset_ < LabelResetFrames;
+    lastLabelReset_ = frame_;
+    if (!labels_.clear(attempt > 0 || soon)) {
       if (!warnedLabels_) Log::warning("ui: too much text on screen; some labels are left out");
       warnedLabels_ = true;
       break;

@@ -94,7 +94,7 @@ private:
   void label(const UiDrawCommand& c, int px);
   // Composes placed_ (glyphs over their `outline`-pixel outlines) into the label atlas;
   // false when it is full.
-  bool composeLabel(const UiDrawCommand& c, int px, int outline, Label& out);
+  bool composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int px, int outline, Label& out);
   // Sends the label atlas's new blocks to its texture (made or grown as needed).
   void uploadLabels();
   void flush(int width, int height);
@@ -142,6 +142,8 @@ private:
   std::vector<uint32_t> signature_; // scratch
   std::vector<float> compose_;      // scratch, RGBA
   bool labelsFull_ = false;
+  long frame_ = 0;                // draws so far
+  long lastLabelReset_ = -100000; // the draw at which the label atlas last started afresh
   bool warnedLabels_ = false;
 
   // The kept frame: a copy of the framebuffer after the scene and `commands`.

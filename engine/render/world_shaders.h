@@ -117,6 +117,27 @@ void main() {
 }
 )";
 
+// The sky of a screen without a camera (menus, splash, loading): the same grid in a plain
+// top-to-bottom blend, as a program of its own, so that such a screen's first frame builds
+// only this small one and not the 3D sky.
+inline const char* ScreenSkyVertex = R"(
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec2 uGrid; // columns, rows
+out vec3 vColor;
+void main() {
+  int cell = gl_VertexID / 6;
+  int corner = gl_VertexID - cell * 6;
+  int columns = int(uGrid.x);
+  int column = cell - (cell / columns) * columns, row = cell / columns;
+  int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  vec2 p = vec2(float(column + dx) / uGrid.x, float(row + dy) / uGrid.y) * 2.0 - 1.0;
+  vColor = mix(uSkyHorizon, uSkyTop, pow(clamp(p.y * 0.5 + 0.5, 0.0, 1.0), 0.8));
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 inline const char* SkyFragment = R"(
 in vec3 vColor;
 out vec4 fragColor;

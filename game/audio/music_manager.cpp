@@ -15,19 +15,21 @@ constexpr std::string_view True = "True";
 constexpr std::string_view False = "False";
 
 // "False" stays "False"; anything else (nothing stored included) becomes "True".
-void normalise(std::string_view key) {
-  Prefs& prefs = engine().prefs();
+void normalise(Prefs& prefs, std::string_view key) {
   const bool off = prefs.getString(key, "") == False;
   prefs.setString(key, off ? False : True);
-  (void)prefs.save(); // a failure is logged by the store, and its next save tries again
 }
 
 } // namespace
 
 void MusicManager::start() {
   if (AudioSource* s = source()) s->play();
-  normalise(keys::MusicOn);
-  normalise(keys::SoundOn);
+  Prefs& prefs = engine().prefs();
+  normalise(prefs, keys::MusicOn);
+  normalise(prefs, keys::SoundOn);
+  // One save for both switches, and none when the store already held them: a save flushes
+  // the disk twice, which a start that changed nothing need not wait for.
+  if (prefs.dirty()) (void)prefs.save(); // a failure is logged; the next save tries again
 }
 
 void MusicManager::update() {

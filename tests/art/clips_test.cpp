@@ -1,10 +1,14 @@
 // The game's synthesised clips: audible, normalised, click-free, generated once.
 
 #include "art/clips.h"
+
+#include "art/clip_recipes.h"
+#include "engine/audio/score.h"
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -22,6 +26,14 @@ struct ClipShape {
 
 class SynthClip : public ::testing::TestWithParam<ClipShape> {};
 
+// The samples of a clip: those it holds, or one pass of a streamed one.
+std::vector<int16_t> samplesOf(const AudioClip& clip) {
+  if (!clip.streamed()) return clip.samples;
+  std::vector<int16_t> x(static_cast<size_t>(clip.frames() * clip.channels));
+  clip.openStream()->read(x.data(), static_cast<int>(clip.frames()));
+  return x;
+}
+
 } // namespace
 
 TEST_P(SynthClip, IsAudibleNormalisedAndClickFree) {
@@ -31,14 +43,13 @@ TEST_P(SynthClip, IsAudibleNormalisedAndClickFree) {
   EXPECT_EQ(clip->name, shape.name);
   EXPECT_EQ(clip->sampleRate, 44100);
   EXPECT_EQ(clip->channels, 2);
-  EXPECT_EQ(clip->samples.size() % 2, 0u);
   EXPECT_GE(clip->length(), shape.minSeconds);
   EXPECT_LE(clip->length(), shape.maxSeconds);
 
   int peak = 0;
   double sum = 0.0;
   int maxStep = 0; // largest jump between neighbouring samples of one channel
-  const auto& x = clip->samples;
+  const std::vector<int16_t> x = samplesOf(*clip);
   for (size_t i = 0; i < x.size(); ++i) {
     peak = std::max(peak, std::abs(static_cast<int>(x[i])));
     sum += static_cast<double>(x[i]) * x[i];
@@ -71,6 +82,42 @@ INSTANTIATE_TEST_SUITE_P(Builtin, SynthClip,
                                            ClipShape{"music_race", 8.0, 16.0, true},
                                            ClipShape{"click", 0.02, 0.2, false}),
                          [](const auto& item) { return std::string(item.param.name); });
+
+// The music is synthesised as it plays, from its score. It must sound exactly as the loop
+// rendered whole: each layer balanced by its loudness, the mix at -3 dBFS, every pass alike.
+TEST(MusicScore, StreamsTheSameLoopAsRenderingItWhole) {
+  const std::pair<const char*, std::shared_ptr<const synth::Score>> scores[] = {
+      {"menu", menuScore()}, {"race", raceScore()}};
+  for (const auto& [name, score] : scores) {
+    SCOPED_TRACE(name);
+    synth::Buffer whole(static_cast<double>(score->frames()) / synth::Rate, true);
+    std::string measured;
+    for (size_t l = 0; l < score->layers(); ++l) {
+      const synth::Buffer layer = score->renderLayer(l);
+      whole.mixAtRms(layer, score->level(l));
+      measured += std::to_string(layer.rms()) + "f, ";
+    }
+    measured += "peak " + std::to_string(score->mixPeak()) + "f";
+    const auto reference = whole.finish("reference");
+
+    // Two passes, read in uneven pieces as an audio callback would.
+    const auto frames = static_cast<size_t>(score->frames());
+    std::vector<int16_t> heard(4 * frames);
+    auto stream = synth::Score::clip(score, name)->openStream();
+    for (size_t at = 0, piece = 1; at < 2 * frames; piece = piece * 7 % 1031 + 1) {
+      const size_t n = std::min(piece, 2 * frames - at);
+      stream->read(heard.data() + 2 * at, static_cast<int>(n));
+      at += n;
+    }
+    int worst = 0;
+    for (size_t i = 0; i < 2 * frames; ++i)
+      worst = std::max(worst, std::abs(heard[i] - reference->samples[i]));
+    EXPECT_LE(worst, 2) << "the recipe's measured levels are out of date; now: " << measured;
+    EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 2 * static_cast<long>(frames),
+                           heard.begin() + 2 * static_cast<long>(frames)))
+        << "every pass of the loop sounds the same";
+  }
+}
 
 TEST(SynthRegistry, GeneratesEachClipOnceEvenFromManyThreads) {
   std::vector<const AudioClip*> seen(8, nullptr);

@@ -233,6 +233,51 @@ TEST(GallopBinary, PeakMemoryLeavesOutTheLauncher) {
   std::filesystem::remove_all(dir);
 }
 
+// A windowed run reports its start-up stages: the splash is its own first frame; a run
+// that starts in another scene shows a loading frame first and prepares the scene behind
+// it, and then runs that scene as usual.
+TEST(GallopBinary, WindowedRunsReportTheirStartUpStages) {
+  auto dir = tempDir() / "startup";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* args;
+    const char* scene;
+    bool loadingFrame;
+  };
+  for (const Case& c : {Case{"", "splash", false}, Case{"--scene sand --autopilot", "sand", true},
+                        Case{"--scene MainMenu", "MainMenu", true}}) {
+    SCOPED_TRACE(c.args);
+    auto report = dir / "report.json";
+    Result r = run("env SDL_VIDEODRIVER=offscreen " + std::string(GALLOP_BINARY) + " " + c.args +
+                       " --frames 8 --report " + report.string() + " --prefs " +
+                       (dir / "prefs.json").string(),
+                   true);
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::ifstream in(report);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["loads"], nlohmann::json::array({c.scene})) << "the loading frame is no scene";
+    EXPECT_EQ(j["frames"], 8);
+    const nlohmann::json& s = j["startup"];
+    for (const char* stage :
+         {"options", "engine", "prefs_and_adverts", "window", "window_video", "window_context",
+          "window_renderer", "first_scene", "first_frame", "warm_up"}) {
+      ASSERT_TRUE(s.contains(stage)) << stage;
+      EXPECT_GE(s[stage].get<double>(), 0.0) << stage;
+    }
+    EXPECT_LE(s["window_context"].get<double>(), s["window"].get<double>());
+    EXPECT_EQ(s["warm_up"].get<double>() > 0.0, c.loadingFrame);
+    // The first frame comes after the stages that precede it (the scene's build, behind a
+    // loading frame, does not).
+    double before = s["options"].get<double>() + s["engine"].get<double>() +
+                    s["prefs_and_adverts"].get<double>() + s["window"].get<double>() +
+                    s["first_frame"].get<double>();
+    if (!c.loadingFrame) before += s["first_scene"].get<double>();
+    EXPECT_GE(j["first_frame_ms"].get<double>() + 0.1, before);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A window wanted where there is no display is an error, not an invisible game; a window
 // whose swaps do not wait is paced.
 TEST(GallopBinary, NoDisplayIsAnErrorAndAnOffscreenWindowIsPaced) {
@@ -257,5 +302,28 @@ TEST(GallopBinary, NoDisplayIsAnErrorAndAnOffscreenWindowIsPaced) {
   nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
   ASSERT_FALSE(j.is_discarded());
   EXPECT_GT(j["render"]["pace_ms"].get<double>(), 0.0);
+  std::filesystem::remove_all(dir);
+}
+
+// A headless run and the simulator load none of the window's libraries; a windowed run (the
+// default) loads them before the game starts.
+TEST(GallopBinary, OnlyRunsThatMayOpenAWindowLoadItsLibraries) {
+  auto dir = tempDir() / "libraries";
+  std::filesystem::create_directories(dir);
+  const std::string prefs = " --prefs " + (dir / "prefs.json").string();
+  const std::string bin = std::string(GALLOP_BINARY);
+  const struct {
+    std::string args;
+    bool loadsSdl;
+  } cases[] = {
+      {" --headless --scene sand --frames 5" + prefs, false},
+      {" --simulate 1 --scene sand --jobs 1", false},
+      {" --frames 5" + prefs, true},
+  };
+  for (const auto& c : cases) {
+    Result r = run("env LD_DEBUG=libs SDL_VIDEODRIVER=offscreen " + bin + c.args, true);
+    EXPECT_EQ(r.code, 0) << c.args << "\n" << r.out.substr(0, 2000);
+    EXPECT_EQ(r.out.find("libSDL2-2.0.so") != std::string::npos, c.loadsSdl) << c.args;
+  }
   std::filesystem::remove_all(dir);
 }

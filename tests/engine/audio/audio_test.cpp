@@ -7,7 +7,12 @@
 #include "engine/core/log.h"
 #include "engine/runtime/engine.h"
 
+#include "tests/wait_for.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
 
 #include <cmath>
 #include <cstdlib>
@@ -301,4 +306,63 @@ TEST(SdlMixerDevice, ChannelsFollowTheSources) {
     frame.push_back({&id, clip, true, 1.0f, true, false});
   device.present(frame);
   EXPECT_EQ(device.soundingChannels(), 40);
+}
+
+// A streamed clip that counts the frames read from it: a tone at full scale.
+struct CountingStream : AudioStream {
+  std::shared_ptr<std::atomic<int64_t>> read_;
+  explicit CountingStream(std::shared_ptr<std::atomic<int64_t>> r) : read_(std::move(r)) {}
+  void read(int16_t* out, int frames) override {
+    std::fill_n(out, 2 * frames, int16_t{20000});
+    *read_ += frames;
+  }
+};
+
+std::shared_ptr<const AudioClip> countingClip(std::shared_ptr<std::atomic<int64_t>> read,
+                                              int64_t frames, int rate = 44100) {
+  auto c = std::make_shared<AudioClip>();
+  c->name = "streamed";
+  c->sampleRate = rate;
+  c->streamFrames = frames;
+  c->openStream = [read] { return std::make_unique<CountingStream>(read); };
+  return c;
+}
+
+TEST(SdlMixerDevice, StreamedClipsAreReadAsTheyPlay) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto opened = makeSdlMixerDevice();
+  unsetenv("SDL_AUDIODRIVER");
+  if (!opened) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+  auto& device = dynamic_cast<SdlMixerDevice&>(*opened);
+
+  auto looped = std::make_shared<std::atomic<int64_t>>(0);
+  auto once = std::make_shared<std::atomic<int64_t>>(0);
+  const int a = 0, b = 0;
+  std::vector<AudibleSource> frame = {{&a, countingClip(looped, 1000), true, 0.5f, true, false},
+                                      {&b, countingClip(once, 1000), false, 1.0f, true, false}};
+  device.present(frame);
+  EXPECT_EQ(device.streamingSources(), 2);
+  EXPECT_EQ(device.channelOf(&a), -1) << "a streamed clip takes no mixer channel";
+  // The audio thread reads the loop past its end, and the one-shot exactly once through.
+  EXPECT_TRUE(gallop::testing::waitFor([&] { return *looped > 5000; }));
+  EXPECT_EQ(*once, 1000);
+
+  // Paused: no longer read. Gone from the list: dropped.
+  frame[0].restarted = frame[1].restarted = false;
+  frame[0].paused = true;
+  device.present(frame);
+  const int64_t before = device.streamedFrames();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(device.streamedFrames(), before);
+  device.present({});
+  EXPECT_EQ(device.streamingSources(), 0);
+
+  // A stream at a rate the device does not take: one warning, nothing played.
+  LogCapture log;
+  auto other = std::make_shared<std::atomic<int64_t>>(0);
+  frame = {{&a, countingClip(other, 1000, 22050), true, 1.0f, true, false}};
+  for (int i = 0; i < 3; ++i)
+    device.present(frame);
+  EXPECT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(device.streamingSources(), 0);
 }

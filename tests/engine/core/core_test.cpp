@@ -436,3 +436,57 @@ TEST(Components, LookupsByClassHoldForBasesDerivedAndMixedClasses) {
   }
   e.scenes.setActive(std::move(s));
 }
+
+namespace {
+
+// Enables a component, or shows an object, from its own update on a chosen frame.
+class Switcher : public ComponentOf<Switcher> {
+public:
+  int onFrame = 0;
+  Component* enable = nullptr;
+  SceneObject* show = nullptr;
+  void update() override {
+    if (++frames_ != onFrame) return;
+    if (enable) enable->setEnabled(true);
+    if (show) show->setActive(true);
+  }
+
+private:
+  int frames_ = 0;
+};
+
+} // namespace
+
+TEST(Lifecycle, StartWaitsForTheEnableOrShowThatComesFramesLater) {
+  std::vector<std::string> log;
+  Engine e;
+  auto s = sceneWith();
+  auto& off = s->create("Off").add<Spy>();
+  off.label = "off";
+  off.log = &log;
+  off.setEnabled(false);
+  auto& hidden = s->create("Hidden");
+  auto& shown = hidden.addChild("Child").add<Spy>();
+  shown.label = "shown";
+  shown.log = &log;
+  auto& switcher = s->create("Switcher").add<Switcher>();
+  switcher.onFrame = 4;
+  switcher.enable = &off;
+  auto& revealer = s->create("Revealer").add<Switcher>();
+  revealer.onFrame = 6;
+  revealer.show = &hidden;
+  e.scenes.setActive(std::move(s));
+  hidden.setActive(false);
+  for (int frame = 1; frame <= 5; ++frame)
+    e.step(Dt);
+  // Awake in the first frame; enabled in frame 4's updates (after its own turn), it starts
+  // before its first update in frame 5.
+  EXPECT_EQ(log, (std::vector<std::string>{"off.awake", "off.enable", "off.start", "off.update",
+                                           "off.late"}));
+  log.clear();
+  e.step(Dt); // frame 6 shows the hidden object during its updates
+  e.step(Dt);
+  EXPECT_EQ(log, (std::vector<std::string>{"off.update", "off.late", "shown.awake", "shown.enable",
+                                           "shown.start", "off.update", "shown.update", "off.late",
+                                           "shown.late"}));
+}

@@ -20,7 +20,7 @@ void expectOutward(const MeshBuilder& m, const Vec3& inside, const std::string& 
   for (size_t i = 0; i + 2 < m.vertices.size(); i += 3) {
     const Vec3 a = m.vertices[i].position, b = m.vertices[i + 1].position,
                c = m.vertices[i + 2].position;
-    const Vec3 n = m.vertices[i].normal;
+    const Vec3 n = m.vertices[i].unitNormal();
     const Vec3 winding = glm::normalize(glm::cross(b - a, c - a));
     if (glm::dot(winding, n) < 0.99f) ++wrong;
     if (glm::dot(n, (a + b + c) / 3.0f - inside) <= 0.0f) ++wrong;

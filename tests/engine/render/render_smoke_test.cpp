@@ -257,6 +257,34 @@ TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
   EXPECT_EQ(offscreen.renderer().counters().uiKept, 2) << "kept again once it held still";
 }
 
+// The warm-up builds every program a frame uses, piece by piece behind a menu, and leaves
+// nothing on screen: the menu's next frame is the same picture.
+TEST_F(RenderSmoke, WarmUpBehindAMenuLeavesNoTraceAndEndsReady) {
+  Engine e;
+  auto scene = std::make_unique<Scene>("MainMenu", 1);
+  scene->environment.clearOnly = true;
+  scene->environment.skyTop = {0.0f, 0.0f, 1.0f};
+  scene->environment.skyHorizon = {1.0f, 0.0f, 0.0f};
+  e.scenes.setActive(std::move(scene));
+  e.step(1.0f / 60.0f);
+  std::vector<uint8_t> before, after;
+  offscreen.renderFrame(e, before);
+  int pieces = 0;
+  while (!offscreen.renderer().warmUpStep() && pieces < 100)
+    ++pieces;
+  EXPECT_LT(pieces, 100) << "the warm-up ends";
+  EXPECT_GT(pieces, 0) << "the first frame built only what it drew";
+  EXPECT_TRUE(offscreen.renderer().failure().empty()) << offscreen.renderer().failure();
+  EXPECT_TRUE(offscreen.renderer().warmUpStep()) << "nothing left once done";
+  offscreen.renderFrame(e, after);
+  EXPECT_EQ(before, after);
+
+  Fixture f; // and a 3D frame draws as it does without a warm-up
+  offscreen.renderFrame(f.engine, after);
+  const Rgb sky = at(after, Width / 2, 3);
+  EXPECT_GT(sky.b, sky.r + 40);
+}
+
 TEST_F(RenderSmoke, ModelsAreBuiltOnFirstDrawOnly) {
   ModelLibrary::shared().clear();
   Fixture f;
