@@ -79,8 +79,10 @@ std::shared_ptr<AudioClip> Score::clip(std::shared_ptr<const Score> score, std::
   clip->sampleRate = Rate;
   clip->channels = 2;
   clip->streamFrames = score ? score->frames() : 0;
-  clip->openStream = [score = std::move(score)]() -> std::unique_ptr<AudioStream> {
-    return std::make_unique<ScoreStream>(score);
+  if (!score) return clip;
+  auto start = std::make_shared<const ScoreStream>(std::move(score));
+  clip->openStream = [start]() -> std::unique_ptr<AudioStream> {
+    return std::make_unique<ScoreStream>(*start);
   };
   return clip;
 }
@@ -103,6 +105,12 @@ ScoreStream::ScoreStream(std::shared_ptr<const Score> score) : score_(std::move(
         p.voice);
     p.left = n.length - played;
   }
+}
+
+ScoreStream::ScoreStream(const ScoreStream& other)
+    : AudioStream(), score_(other.score_), pos_(other.pos_), next_(other.next_) {
+  playing_.reserve(2 * score_->notes_.size());
+  playing_ = other.playing_;
 }
 
 void ScoreStream::start(const Score::Entry& e, int64_t delay) {

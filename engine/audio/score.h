@@ -51,7 +51,8 @@ public:
   // The peak of the mix with every layer at its level, rendered whole (to measure it).
   float mixPeak() const;
 
-  // A streamed clip (44100 Hz stereo) that plays `score` round and round.
+  // A streamed clip (44100 Hz stereo) that plays `score` round and round. The tails that open
+  // the loop are synthesised here, once, so that starting the clip costs next to nothing.
   static std::shared_ptr<AudioClip> clip(std::shared_ptr<const Score> score, std::string name);
 
 private:
@@ -77,8 +78,11 @@ private:
 // not allocate while reading.
 class ScoreStream : public AudioStream {
 public:
-  // A reader at the start of `score`.
+  // A reader at the start of `score` (this synthesises the tails: a millisecond or two).
   explicit ScoreStream(std::shared_ptr<const Score> score);
+  // Another reader at the same place, with room for every note (cheap: nothing synthesised).
+  ScoreStream(const ScoreStream& other);
+  ScoreStream& operator=(const ScoreStream&) = delete;
   // Synthesises the next `frames` frames, going round the loop at its end.
   void read(int16_t* out, int frames) override;
 

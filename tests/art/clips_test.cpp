@@ -103,7 +103,8 @@ TEST(MusicScore, StreamsTheSameLoopAsRenderingItWhole) {
     // Two passes, read in uneven pieces as an audio callback would.
     const auto frames = static_cast<size_t>(score->frames());
     std::vector<int16_t> heard(4 * frames);
-    auto stream = synth::Score::clip(score, name)->openStream();
+    const auto clip = synth::Score::clip(score, name);
+    auto stream = clip->openStream();
     for (size_t at = 0, piece = 1; at < 2 * frames; piece = piece * 7 % 1031 + 1) {
       const size_t n = std::min(piece, 2 * frames - at);
       stream->read(heard.data() + 2 * at, static_cast<int>(n));
@@ -116,6 +117,10 @@ TEST(MusicScore, StreamsTheSameLoopAsRenderingItWhole) {
     EXPECT_TRUE(std::equal(heard.begin(), heard.begin() + 2 * static_cast<long>(frames),
                            heard.begin() + 2 * static_cast<long>(frames)))
         << "every pass of the loop sounds the same";
+    // Each reader starts at the beginning, whatever the others have played.
+    std::vector<int16_t> again(2000);
+    clip->openStream()->read(again.data(), 1000);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), heard.begin()));
   }
 }
 

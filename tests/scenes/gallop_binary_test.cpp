@@ -278,6 +278,35 @@ TEST(GallopBinary, WindowedRunsReportTheirStartUpStages) {
   std::filesystem::remove_all(dir);
 }
 
+// The sound device is opened the first time there is something to hear: a game with its sound
+// switched off (the default) never loads the mixer, and one with its music on opens it.
+TEST(GallopBinary, TheSoundDeviceOpensOnlyWhenSomethingIsHeard) {
+  auto dir = tempDir() / "sound";
+  std::filesystem::create_directories(dir);
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "music on" : "sound off");
+    const auto prefs = dir / (on ? "on.json" : "off.json");
+    if (on)
+      std::ofstream(prefs) << R"({"format": 1, "ints": {"music": 1, "sound": 1},)"
+                           << R"( "strings": {"MusicOn": "True", "SoundOn": "True"}})";
+    auto report = dir / "report.json";
+    Result r = run("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                       std::string(GALLOP_BINARY) + " --scene MainMenu --frames 20 --verbose" +
+                       " --report " + report.string() + " --prefs " + prefs.string(),
+                   true);
+    ASSERT_EQ(r.code, 0) << r.out;
+    // The device logs how it opened, or that there is none; either way it was asked for.
+    const bool asked = r.out.find("audio: 44100 Hz") != std::string::npos ||
+                       r.out.find("audio: no sound") != std::string::npos;
+    EXPECT_EQ(asked, on) << r.out;
+    std::ifstream in(report);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    EXPECT_EQ(j["music_playing"], on);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A window wanted where there is no display is an error, not an invisible game; a window
 // whose swaps do not wait is paced.
 TEST(GallopBinary, NoDisplayIsAnErrorAndAnOffscreenWindowIsPaced) {
