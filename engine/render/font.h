@@ -57,6 +57,8 @@ public:
   static constexpr int MaxHeight = 2048;
   using Patch = AtlasPatch;
 
+  // An empty atlas of `firstHeight` texels down.
+  explicit LabelAtlas(int firstHeight = FirstHeight) : height_(firstHeight) {}
   // Reserves a w × h area (with a texel of padding right and below); false when full.
   bool allocate(int w, int h, int& x, int& y);
   // Forgets every area; with `grow`, the image doubles in height (up to MaxHeight).

@@ -98,6 +98,31 @@ private:
   // Sends the label atlas's new blocks to its texture (made or grown as needed).
   void uploadLabels();
   void flush(int width, int height);
+  // Draws vertices_ by runs into the bound framebuffer, width × height pixels; with
+  // `keeping`, copies the frame at keepQuad_ on the way (and clears `keeping`).
+  void drawQuads(int width, int height, bool& keeping);
+  // Appends the quads of one command.
+  void emit(const UiDrawCommand& c);
+  // A composed group of commands in the group atlas (see findGroups).
+  struct GroupImage {
+    int x = 0, y = 0, w = 0, h = 0; // atlas texels, rows from the bottom
+    int ox = 0, oy = 0;             // the image's top-left on the screen, px
+    std::vector<UiDrawCommand> commands;
+  };
+  struct FoundGroup {
+    size_t begin, end;       // commands
+    const GroupImage* image; // nullptr: drawn command by command this frame
+  };
+  // Finds this frame's groups from command `first` on, composing those that held still.
+  void findGroups(const UiDrawList& list, size_t first, int width, int height);
+  // Composes commands begin..end into the group atlas; nullptr when it cannot.
+  const GroupImage* composeGroup(const UiDrawList& list, size_t begin, size_t end, uint64_t hash,
+                                 int width, int height);
+  // Draws vertices_ (moved to the image's origin) into the image's area of the atlas.
+  // False (logged once) when the atlas cannot be drawn into.
+  bool renderGroup(const GroupImage& g, int width, int height);
+  // Appends the quad that shows a composed group.
+  void groupQuad(const GroupImage& g);
   // Copies the framebuffer into the kept frame's texture (made or resized as needed).
   void keepFrame(int width, int height);
   // Copies the kept frame over the whole framebuffer.
@@ -113,10 +138,10 @@ private:
   std::vector<std::future<void>> spriteJobs_; // rows of sprite cells, rasterised apart
   std::future<std::string> fontJob_;          // "" when the font opened, else the reason
   // One program per kind of quad (see UiFragment).
-  static constexpr int VariantCount = 4;
+  static constexpr int VariantCount = 5;
   struct Program {
     std::unique_ptr<Shader> shader;
-    int screen = -1, atlas = -1, labels = -1;
+    int screen = -1, atlas = -1, labels = -1, groups = -1;
   };
   std::array<Program, VariantCount> programs_;
   // Consecutive quads of one kind, drawn with one program.
@@ -142,6 +167,17 @@ private:
   std::vector<uint32_t> signature_; // scratch
   std::vector<float> compose_;      // scratch, RGBA
   bool labelsFull_ = false;
+  LabelAtlas groupAtlas_{256};
+  unsigned groupTexture_ = 0, groupFbo_ = 0;
+  int groupTextureHeight_ = 0;
+  std::unordered_map<uint64_t, GroupImage> groupCache_;
+  std::vector<FoundGroup> groups_;   // this frame's, in order
+  std::vector<uint64_t> seenNow_;    // the groups of this frame, by hash
+  std::vector<uint64_t> seenBefore_; // and of the last
+  bool groupsFull_ = false, groupTooTall_ = false;
+  bool intoGroup_ = false;    // drawing into the group atlas
+  bool groupsBroken_ = false; // it cannot be drawn into: no groups are composed
+  long lastGroupReset_ = -100000;
   long frame_ = 0;                // draws so far
   long lastLabelReset_ = -100000; // the draw at which the label atlas last started afresh
   bool warnedLabels_ = false;

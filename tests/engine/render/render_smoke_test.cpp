@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -363,6 +364,54 @@ TEST_F(RenderSmoke, TextAndSpritesDrawTintedWhereTheDrawListSays) {
   EXPECT_LT(dot.r, 40);
   EXPECT_GT(at(px, 450, 280).r, 200) << "the filled left half";
   EXPECT_LT(at(px, 550, 280).r, 30) << "the empty right half";
+}
+
+// A panel with its icon and label that holds still is composed once and then drawn as one
+// quad, looking as it did drawn piece by piece; one that moves is drawn piece by piece.
+TEST_F(RenderSmoke, StillPanelsDrawAsOneQuadThatLooksTheSame) {
+  if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
+  UiDrawList list;
+  UiDrawCommand panel;
+  panel.rect = {100, 100, 300, 160};
+  panel.color = {0.1f, 0.2f, 0.6f, 1.0f};
+  panel.cornerRadius = 24.0f;
+  list.commands.push_back(panel);
+  UiDrawCommand icon;
+  icon.kind = UiDrawCommand::Kind::Sprite;
+  icon.sprite = "star";
+  icon.rect = {120, 120, 80, 80};
+  icon.color = {1, 1, 0, 0.8f};
+  list.commands.push_back(icon);
+  UiDrawCommand text;
+  text.kind = UiDrawCommand::Kind::Text;
+  text.rect = {200, 120, 190, 120};
+  text.text = "GO";
+  text.fontSize = 48;
+  text.bold = true;
+  text.outline = {0, 0, 0, 0.55f};
+  list.commands.push_back(text);
+
+  std::vector<uint8_t> first, px;
+  offscreen.renderUi(list, first);
+  EXPECT_EQ(offscreen.renderer().counters().uiQuads, 3) << "panel, icon and label";
+  offscreen.renderUi(list, px);
+  offscreen.renderUi(list, px);
+  EXPECT_EQ(offscreen.renderer().counters().uiQuads, 1) << "the three as one";
+  // Inside the opaque panel, where drawing again over the last frame changes nothing.
+  int worst = 0;
+  for (int y = 124; y < 236; ++y)
+    for (int x = 124; x < 376; ++x) {
+      const Rgb a = at(first, x, y), b = at(px, x, y);
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  EXPECT_LE(worst, 2) << "the composed panel looks as it does drawn piece by piece";
+
+  for (int frame = 0; frame < 3; ++frame) {
+    for (UiDrawCommand& c : list.commands)
+      c.rect.x += 4.0f;
+    offscreen.renderUi(list, px);
+    EXPECT_EQ(offscreen.renderer().counters().uiQuads, 3) << "a moving panel, frame " << frame;
+  }
 }
 
 TEST(RenderPng, WritesAFileAndRefusesABadPath) {
