@@ -52,8 +52,8 @@ private:
 
 class LabelAtlas {
 public:
-  static constexpr int Width = 2048;      // texels across
-  static constexpr int FirstHeight = 128; // texels down at first; doubles as needed
+  static constexpr int Width = 1024;      // texels across
+  static constexpr int FirstHeight = 256; // texels down at first; doubles as needed
   static constexpr int MaxHeight = 2048;
   using Patch = AtlasPatch;
 

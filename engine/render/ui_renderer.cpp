@@ -105,6 +105,8 @@ constexpr long LabelResetFrames = 600;
 // Frames in a row that more of the list must stay the same before the kept frame takes it
 // in too: a second, so that a blinking caret or a pulsing button is left out of it.
 constexpr int GrowFrames = 60;
+// Frames since the kept frame last broke after which a still list is kept whole at once.
+constexpr long QuietFrames = 120;
 // How many leading commands of `a` equal those of `b`.
 size_t samePrefix(const std::vector<UiDrawCommand>& a, const std::vector<UiDrawCommand>& b) {
   const size_t n = std::min(a.size(), b.size());
@@ -546,7 +548,12 @@ bool UiRenderer::reuseFrame(const UiDrawList& list, int width, int height, uint6
     reused_ = true;
     if (stable > keptCount) {
       growMin_ = growFrames_ == 0 ? stable : std::min(growMin_, stable);
-      if (++growFrames_ >= GrowFrames) {
+      ++growFrames_;
+      // A whole list that holds still is taken in at once, unless the kept frame broke
+      // lately (something on screen changes now and then, such as a blinking caret).
+      const bool settled =
+          stable == now.size() && growFrames_ >= 2 && frame_ - lastBroken_ > QuietFrames;
+      if (growFrames_ >= GrowFrames || settled) {
         keep_ = true;
         keepAt_ = growMin_;
       }
@@ -556,6 +563,7 @@ bool UiRenderer::reuseFrame(const UiDrawList& list, int width, int height, uint6
   } else {
     // What was kept changed (or there is none yet): this frame is drawn whole, and the part
     // that stayed as it was on the last frame is kept for the next.
+    if (kept_.valid) lastBroken_ = frame_;
     kept_.valid = false;
     growFrames_ = 0;
     if (sameScreen) {

@@ -167,7 +167,7 @@ private:
   std::vector<uint32_t> signature_; // scratch
   std::vector<float> compose_;      // scratch, RGBA
   bool labelsFull_ = false;
-  LabelAtlas groupAtlas_{256};
+  LabelAtlas groupAtlas_{512};
   unsigned groupTexture_ = 0, groupFbo_ = 0;
   int groupTextureHeight_ = 0;
   std::unordered_map<uint64_t, GroupImage> groupCache_;
@@ -200,9 +200,10 @@ private:
   size_t reusedCommands_ = 0;
   size_t keepAt_ = 0; // copy the frame after this many commands (with keep_)
   bool keep_ = false;
-  size_t keepQuad_ = 0; // the first quad after those commands
-  size_t growMin_ = 0;  // fewest unchanged commands over the frames counted in growFrames_
-  int growFrames_ = 0;  // frames in a row with more unchanged commands than are kept
+  size_t keepQuad_ = 0;       // the first quad after those commands
+  size_t growMin_ = 0;        // fewest unchanged commands over the frames counted in growFrames_
+  int growFrames_ = 0;        // frames in a row with more unchanged commands than are kept
+  long lastBroken_ = -100000; // the draw at which the kept frame last stopped matching
 };
 
 } // namespace gallop::render

@@ -98,13 +98,16 @@ TEST_F(TextLayout, GlyphsKeepTheirInkCropped) {
 TEST(LabelAtlasTest, PacksFillsAndGrows) {
   LabelAtlas atlas;
   int x = 0, y = 0;
-  ASSERT_TRUE(atlas.allocate(1000, 60, x, y));
+  const int half = LabelAtlas::Width / 2 - 20;
+  ASSERT_TRUE(atlas.allocate(half, 60, x, y));
   EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 0}));
-  ASSERT_TRUE(atlas.allocate(1000, 20, x, y));
-  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({1001, 0})) << "beside, with a pad";
+  ASSERT_TRUE(atlas.allocate(half, 20, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 0})) << "beside, with a pad";
   ASSERT_TRUE(atlas.allocate(100, 60, x, y));
   EXPECT_EQ(y, 61) << "a new shelf below the tallest of the last";
-  EXPECT_FALSE(atlas.allocate(100, 70, x, y)) << "taller than the room left below";
+  EXPECT_FALSE(atlas.allocate(100, LabelAtlas::FirstHeight - 61, x, y))
+      << "taller than the room left below";
+  EXPECT_TRUE(atlas.allocate(100, LabelAtlas::FirstHeight - 62, x, y)) << "just fits";
   EXPECT_FALSE(atlas.allocate(LabelAtlas::Width, 10, x, y)) << "wider than the atlas";
 
   uint8_t* block = atlas.stage(0, 0, 2, 3);
