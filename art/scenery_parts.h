@@ -15,17 +15,28 @@ namespace gallop::art::scenery {
 inline constexpr float Pi = std::numbers::pi_v<float>;
 inline constexpr float Tau = 2.0f * Pi;
 inline constexpr float ChunkSize = 80.0f; // metres per chunk side
+// A chunk whose nearest point is closer to the camera than this shows its detailed pieces;
+// further out, their coarse copies stand in (metres).
+inline constexpr float DetailDistance = 70.0f;
 
-// Scenery is cut into square chunks by where each piece stands.
+// Scenery is cut into square chunks by where each piece stands. A chunk holds pieces
+// drawn at every distance, pieces drawn only near the camera, and their coarse copies
+// drawn only far from it.
 class Chunks {
 public:
-  // The chunk that holds (x, z), with its state reset and its colour set.
-  MeshBuilder& at(float x, float z, const Vec3& color);
-  // Appends every non-empty chunk to `out` as one part.
+  // Which of a chunk's meshes a piece goes into.
+  enum class Detail { Always, Near, Far };
+  // The chunk mesh that holds (x, z), with its state reset and its colour set.
+  MeshBuilder& at(float x, float z, const Vec3& color, Detail detail = Detail::Always);
+  // Appends every non-empty chunk mesh to `out` as one part, the near and far ones shown
+  // either side of DetailDistance.
   void flatten(ModelMesh& out, bool distant);
 
 private:
-  std::map<std::pair<long, long>, MeshBuilder> cells_;
+  struct Cell {
+    MeshBuilder always, near, far;
+  };
+  std::map<std::pair<long, long>, Cell> cells_;
 };
 
 // The extent of a dressed track (metres; the track runs toward -z).

@@ -8,17 +8,21 @@ namespace gallop::art::scenery {
 
 namespace {
 
-// A chequered strip of squares from x0 to x1 on a face at faceZ.
+// A chequered strip of squares from x0 to x1, standing `out` metres proud of a face at
+// faceZ (toward +z when out > 0, toward -z when out < 0) and facing that way. Each square is
+// one quad: the few centimetres of its sides never show.
 void chequerStrip(MeshBuilder& m, float x0, float x1, float y0, float rows, float size, float faceZ,
-                  const Vec3& a, const Vec3& b) {
+                  float out, const Vec3& a, const Vec3& b) {
   m.glow = 120;
   int cols = static_cast<int>((x1 - x0) / size);
+  const float z = faceZ + out;
   for (int r = 0; r < static_cast<int>(rows); ++r)
     for (int c = 0; c < cols; ++c) {
       m.color = ((r + c) % 2) ? a : b;
       float x = x0 + static_cast<float>(c) * size;
       float y = y0 + static_cast<float>(r) * size;
-      m.box({x, y, faceZ}, {x + size, y + size, faceZ + 0.06f});
+      const Vec3 centre{x + size * 0.5f, y + size * 0.5f, faceZ - out};
+      m.quadOutward({x, y, z}, {x + size, y, z}, {x + size, y + size, z}, {x, y + size, z}, centre);
     }
 }
 
@@ -63,11 +67,11 @@ void buildGate(Chunks& chunks, const Track& t, float z, const char* word, bool f
   m.box({x0, beam0, z - 0.25f}, {x1, height, z + 0.25f});
   const float face = z + 0.25f;
   if (finish) {
-    chequerStrip(m, x0, x1, beam0 - 0.05f, 1, 0.5f, face, dark, white);
-    chequerStrip(m, x0, x1, height - 0.5f, 1, 0.5f, face, white, dark);
+    chequerStrip(m, x0, x1, beam0 - 0.05f, 1, 0.5f, face, 0.06f, dark, white);
+    chequerStrip(m, x0, x1, height - 0.5f, 1, 0.5f, face, 0.06f, white, dark);
     // The back face gets a chequer band too, for the view from the stands.
     m.color = white;
-    chequerStrip(m, x0, x1, beam0 + 1.0f, 1, 0.5f, z - 0.31f, dark, white);
+    chequerStrip(m, x0, x1, beam0 + 1.0f, 1, 0.5f, z - 0.25f, -0.06f, dark, white);
   } else {
     m.color = white;
     m.box({x0, beam0 - 0.12f, z - 0.3f}, {x1, beam0, z + 0.3f});

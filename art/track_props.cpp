@@ -13,13 +13,17 @@ namespace gallop::art::scenery {
 
 namespace {
 
-void cactus(MeshBuilder& m, const Vec3& p, ContentRandom& r) {
+// The near props come in two builds from the same draws of the random source: the full one
+// near the camera, and a coarse one (fewer facets, no rounded tips) that stands in further
+// out, where a prop is a few pixels across.
+
+void cactus(MeshBuilder& m, const Vec3& p, ContentRandom& r, bool coarse) {
   const Vec3 green = vary(rgb(78, 138, 70), 0.12f, r);
   m.color = green;
   const float h = r.range(3.0f, 6.5f);
   const float rad = r.range(0.28f, 0.42f);
-  m.cylinder(p, rad, rad * 0.85f, h, 7, false);
-  m.sphere(p + Vec3(0, h, 0), Vec3(rad * 0.85f, rad * 0.6f, rad * 0.85f), 0);
+  m.cylinder(p, rad, rad * 0.85f, h, coarse ? 4 : 7, coarse);
+  if (!coarse) m.sphere(p + Vec3(0, h, 0), Vec3(rad * 0.85f, rad * 0.6f, rad * 0.85f), 0);
   const int arms = 1 + static_cast<int>(r.next() * 2.0f);
   for (int i = 0; i < arms; ++i) {
     const float side = (i == 0) == (r.next() < 0.5f) ? 1.0f : -1.0f;
@@ -31,33 +35,50 @@ void cactus(MeshBuilder& m, const Vec3& p, ContentRandom& r) {
     const float ar = rad * 0.6f;
     const Vec3 a = p + Vec3(0, y, 0);
     const Vec3 b = a + dir * out;
+    if (coarse) {
+      m.cylinderBetween(a, b + dir * ar * 0.5f, ar, ar, 3, false);
+      m.cylinder(b - Vec3(0, ar, 0), ar, ar * 0.85f, up + ar, 3, true);
+      continue;
+    }
     m.cylinderBetween(a, b + dir * ar * 0.5f, ar, ar, 6);
     m.cylinder(b - Vec3(0, ar, 0), ar, ar * 0.85f, up + ar, 6);
     m.sphere(b + Vec3(0, up, 0), Vec3(ar * 0.85f, ar * 0.6f, ar * 0.85f), 0);
   }
 }
 
-void rock(MeshBuilder& m, const Vec3& p, float size, const Vec3& color, ContentRandom& r) {
+// A rock: a jittered ellipsoid, less finely cut in the coarse build.
+void rock(MeshBuilder& m, const Vec3& p, float size, const Vec3& color, ContentRandom& r,
+          bool coarse) {
   m.color = vary(color, 0.1f, r);
-  m.sphere(p + Vec3(0, size * 0.3f, 0),
-           Vec3(size * r.range(0.8f, 1.3f), size * r.range(0.5f, 0.9f), size * r.range(0.8f, 1.2f)),
-           r.next() < 0.3f ? 1 : 0, 0.3f, static_cast<unsigned>(r.next() * 1000.0f));
-}
-
-void shrub(MeshBuilder& m, const Vec3& p, const Vec3& color, ContentRandom& r) {
-  m.color = vary(color, 0.15f, r);
-  const float s = r.range(0.5f, 1.1f);
-  m.sphere(p + Vec3(0, s * 0.35f, 0), Vec3(s, s * 0.6f, s), 0, 0.3f,
+  const Vec3 radii{size * r.range(0.8f, 1.3f), size * r.range(0.5f, 0.9f),
+                   size * r.range(0.8f, 1.2f)};
+  const int subdiv = r.next() < 0.3f ? 1 : 0;
+  m.sphere(p + Vec3(0, size * 0.3f, 0), radii, coarse ? 0 : subdiv, 0.3f,
            static_cast<unsigned>(r.next() * 1000.0f));
 }
 
-void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r) {
+// A shrub: a low blob; in the coarse build a low four-sided mound.
+void shrub(MeshBuilder& m, const Vec3& p, const Vec3& color, ContentRandom& r, bool coarse) {
+  m.color = vary(color, 0.15f, r);
+  const float s = r.range(0.5f, 1.1f);
+  const unsigned seed = static_cast<unsigned>(r.next() * 1000.0f);
+  if (coarse) {
+    m.cylinder(p, s, 0.0f, s * 0.75f, 4, false);
+    return;
+  }
+  m.sphere(p + Vec3(0, s * 0.35f, 0), Vec3(s, s * 0.6f, s), 0, 0.3f, seed);
+}
+
+void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r, bool coarse) {
   const float h = r.range(6.0f, 12.0f);
   const float w = h * r.range(0.26f, 0.34f);
   m.color = rgb(96, 66, 44);
-  m.cylinder(p, 0.22f * h / 8.0f, 0.16f * h / 8.0f, h * 0.3f, 5, false);
+  // Far out the trunk below the lowest tier is under two pixels wide: the coarse build has
+  // none.
+  if (!coarse) m.cylinder(p, 0.22f * h / 8.0f, 0.16f * h / 8.0f, h * 0.3f, 5, false);
   const Vec3 green = vary(snowy ? rgb(40, 92, 66) : rgb(44, 112, 58), 0.12f, r);
   const int tiers = 3;
+  const int sides = coarse ? 5 : 7;
   for (int i = 0; i < tiers; ++i) {
     const float f = static_cast<float>(i) / static_cast<float>(tiers);
     const float base = h * (0.22f + 0.24f * f);
@@ -66,11 +87,11 @@ void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r) {
     const float start = r.range(0.0f, 1.0f);
     m.color = green * (1.0f - 0.06f * f);
     // No caps: the underside of a tier is never seen from above the ground.
-    m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, tierH, 7, false, start);
+    m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, tierH, sides, false, start);
     if (snowy) {
       m.color = Vec3(0.96f, 0.97f, 1.0f);
-      m.cylinder(p + Vec3(0, base + tierH * 0.55f, 0), rad * 0.47f, 0.0f, tierH * 0.45f + 0.02f, 7,
-                 false, start);
+      m.cylinder(p + Vec3(0, base + tierH * 0.55f, 0), rad * 0.47f, 0.0f, tierH * 0.45f + 0.02f,
+                 sides, false, start);
     }
   }
 }
@@ -217,26 +238,39 @@ private:
   float zMin_, zMax_;
 };
 
+// One near prop in both builds, each from the same draws; the source then moves on as the
+// full build left it.
+void nearProp(Chunks& chunks, const NearProp& n, const Vec3& p, ContentRandom& r) {
+  const ContentRandom start = r;
+  for (bool coarse : {true, false}) {
+    ContentRandom draw = start;
+    MeshBuilder& m =
+        chunks.at(p.x, p.z, Vec3(1), coarse ? Chunks::Detail::Far : Chunks::Detail::Near);
+    switch (n.kind) {
+    case PropKind::Cactus: cactus(m, p, draw, coarse); break;
+    case PropKind::Rock: rock(m, p, draw.range(n.sizeMin, n.sizeMax), n.color, draw, coarse); break;
+    case PropKind::Shrub: shrub(m, p, n.color, draw, coarse); break;
+    case PropKind::Pine: pine(m, p, false, draw, coarse); break;
+    case PropKind::SnowyPine: pine(m, p, true, draw, coarse); break;
+    }
+    if (!coarse) r = draw;
+  }
+}
+
 void nearProps(Chunks& chunks, const PropTable& props, Placer& pl) {
   ContentRandom& r = pl.r;
   Vec3 p;
   for (int i = 0; i < props.nearCount; ++i) {
     const NearProp& n = pickNear(props, r.next());
     pl.place(SceneryClearance + reachOf(n.kind), 160.0f, p);
-    MeshBuilder& m = chunks.at(p.x, p.z, Vec3(1));
-    switch (n.kind) {
-    case PropKind::Cactus: cactus(m, p, r); break;
-    case PropKind::Rock: rock(m, p, r.range(n.sizeMin, n.sizeMax), n.color, r); break;
-    case PropKind::Shrub: shrub(m, p, n.color, r); break;
-    case PropKind::Pine: pine(m, p, false, r); break;
-    case PropKind::SnowyPine: pine(m, p, true, r); break;
-    }
+    nearProp(chunks, n, p, r);
   }
 }
 
 void groves(Chunks& chunks, const PropTable& props, Placer& pl, const Track& t) {
   ContentRandom& r = pl.r;
   const float keep = SceneryClearance + reachOf(PropKind::Pine);
+  const NearProp tree{props.snowyGroves ? PropKind::SnowyPine : PropKind::Pine};
   for (int g = 0; g < props.groves; ++g) {
     Vec3 c;
     pl.place(30.0f, 260.0f, c);
@@ -244,7 +278,7 @@ void groves(Chunks& chunks, const PropTable& props, Placer& pl, const Track& t) 
     for (int i = 0; i < n; ++i) {
       Vec3 q = c + Vec3(r.range(-14.0f, 14.0f), 0, r.range(-14.0f, 14.0f));
       if (q.x > t.minX - keep && q.x < t.maxX + keep) continue;
-      pine(chunks.at(q.x, q.z, Vec3(1)), q, props.snowyGroves, r);
+      nearProp(chunks, tree, q, r);
     }
   }
 }

@@ -12,10 +12,13 @@ namespace gallop::art {
 
 namespace scenery {
 
-MeshBuilder& Chunks::at(float x, float z, const Vec3& color) {
+MeshBuilder& Chunks::at(float x, float z, const Vec3& color, Detail detail) {
   long cx = static_cast<long>(std::floor(x / ChunkSize));
   long cz = static_cast<long>(std::floor(z / ChunkSize));
-  MeshBuilder& m = cells_[{cx, cz}];
+  Cell& cell = cells_[{cx, cz}];
+  MeshBuilder& m = detail == Detail::Near  ? cell.near
+                   : detail == Detail::Far ? cell.far
+                                           : cell.always;
   m.color = color;
   m.tint = 0;
   m.glow = 0;
@@ -23,9 +26,34 @@ MeshBuilder& Chunks::at(float x, float z, const Vec3& color) {
   return m;
 }
 
+namespace {
+
+// Removes the triangles wholly under the flat ground (the buried halves of rocks and
+// hills), which would only be drawn to be hidden.
+void dropUnderground(MeshBuilder& m) {
+  std::vector<Vertex>& v = m.vertices;
+  size_t kept = 0;
+  for (size_t i = 0; i + 2 < v.size(); i += 3) {
+    if (std::max({v[i].position.y, v[i + 1].position.y, v[i + 2].position.y}) < -0.01f) continue;
+    if (kept != i)
+      std::copy(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i + 3),
+                v.begin() + static_cast<long>(kept));
+    kept += 3;
+  }
+  v.resize(kept);
+}
+
+} // namespace
+
 void Chunks::flatten(ModelMesh& out, bool distant) {
-  for (auto& [key, m] : cells_)
-    if (!m.vertices.empty()) out.addPart(m, -1, distant);
+  for (auto& [key, cell] : cells_) {
+    for (MeshBuilder* m : {&cell.always, &cell.near, &cell.far})
+      dropUnderground(*m);
+    if (!cell.always.vertices.empty()) out.addPart(cell.always, -1, distant);
+    if (!cell.near.vertices.empty())
+      out.addPart(cell.near, -1, distant).shownUntil = DetailDistance;
+    if (!cell.far.vertices.empty()) out.addPart(cell.far, -1, distant).shownFrom = DetailDistance;
+  }
 }
 
 namespace {
@@ -68,11 +96,13 @@ float trackShade(const Track& t, float x, float z) {
   return k;
 }
 
-// The grid lines of the land (xs, zs) and of the lane (laneXs, laneZs): coarse far out,
-// fine across the lane (furrows and churned strips need them), 10 m rows along the track
-// and 5 m rows on it, with extra rows at the start and finish lines.
+// The grid lines of the land (xs, zs) and of the lane: coarse far out, fine across the
+// lane (furrows and churned strips need them), 10 m rows along the track and 5 m rows on
+// it, with extra rows at the start and finish lines. The lane's coarse copy, drawn far from
+// the camera, has a row per 10 m band and columns only where the churned strips bend the
+// shade, which draws the strips exactly.
 struct GroundGrid {
-  std::vector<float> xs, zs, laneXs, laneZs;
+  std::vector<float> xs, zs, laneXs, laneZs, farXs, farZs;
   GroundGrid(const Track& t, bool hasTrack) {
     const float spans[] = {900, 520, 280, 150, 80, 40, 18, 6};
     for (float s : spans)
@@ -98,56 +128,59 @@ struct GroundGrid {
       laneXs.push_back(inner0 +
                        (inner1 - inner0) * static_cast<float>(i) / static_cast<float>(columns));
     laneXs.push_back(t.maxX);
+    farXs = {t.minX, inner0, inner1, t.maxX};
+    for (int line = 0; line < 6; ++line) {
+      const float lx = lineX(t, line);
+      for (float x : {lx - StripHalfWidth, lx, lx + StripHalfWidth})
+        farXs.push_back(std::clamp(x, inner0, inner1));
+    }
+    sortUnique(farXs, 0.3f);
     for (float z = t.farZ; z < t.nearZ; z += 5)
       laneZs.push_back(z);
-    laneZs.push_back(t.nearZ);
-    for (float z : {t.startZ - 0.35f, t.startZ + 0.35f, t.finishZ - 1.0f, t.finishZ + 1.0f})
-      laneZs.push_back(z);
-    std::sort(laneZs.begin(), laneZs.end());
-    laneZs.erase(
-        std::unique(laneZs.begin(), laneZs.end(), [](float a, float b) { return b - a < 0.05f; }),
-        laneZs.end());
+    for (float z = t.farZ; z < t.nearZ; z += 10)
+      farZs.push_back(z);
+    for (std::vector<float>* rows : {&laneZs, &farZs}) {
+      rows->push_back(t.nearZ);
+      for (float z : {t.startZ - 0.35f, t.startZ + 0.35f, t.finishZ - 1.0f, t.finishZ + 1.0f})
+        rows->push_back(z);
+      sortUnique(*rows, 0.05f);
+    }
   }
+  static void sortUnique(std::vector<float>& v, float gap) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end(), [gap](float a, float b) { return b - a < gap; }),
+            v.end());
+  }
+  // The centre of racing line `line` (0..5) across the lane.
+  static float lineX(const Track& t, int line) {
+    return t.minX + (t.maxX - t.minX) * (static_cast<float>(line) + 0.5f) / 6.0f;
+  }
+  static constexpr float StripHalfWidth = 1.6f; // metres either side of a line it darkens
 };
 
-} // namespace
-
-void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool hasTrack) {
-  const GroundGrid grid(t, hasTrack);
-  const std::vector<float>&xs = grid.xs, &zs = grid.zs, &laneXs = grid.laneXs,
-        &laneZs = grid.laneZs;
-  // The ground around (and, beyond the track's ends, across) the lane.
+// The track surface on a grid: its edge strips, the start line and the chequered finish
+// line. The two lines are built once, with the fine columns, at every distance; the rest of
+// the surface goes into the `detail` meshes.
+void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
+               const std::vector<float>& xs, const std::vector<float>& zs, Chunks::Detail detail) {
   for (size_t j = 0; j + 1 < zs.size(); ++j) {
     const float z0 = zs[j], z1 = zs[j + 1];
     const float zc = (z0 + z1) * 0.5f;
-    const bool onTrack = hasTrack && zc > t.farZ && zc < t.nearZ;
+    const bool line = std::abs(zc - t.startZ) < 0.4f;
+    const bool finishLine = std::abs(zc - t.finishZ) < 1.05f;
+    if ((line || finishLine) && detail == Chunks::Detail::Far) continue;
+    const Chunks::Detail into = line || finishLine ? Chunks::Detail::Always : detail;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       const float x0 = xs[i], x1 = xs[i + 1];
       const float xc = (x0 + x1) * 0.5f;
-      if (onTrack && xc > t.minX && xc < t.maxX) continue; // the lane is built below
-      const float n = noise(xc, zc, 70.0f) * 0.7f + noise(xc, zc, 23.0f) * 0.3f;
-      MeshBuilder& m = chunks.at(xc, zc, glm::mix(pal.ground, pal.groundAlt, n));
-      m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
-    }
-  }
-  if (!hasTrack) return;
-
-  // The track surface, its edge strips, the start line and the chequered finish line.
-  for (size_t j = 0; j + 1 < laneZs.size(); ++j) {
-    const float z0 = laneZs[j], z1 = laneZs[j + 1];
-    const float zc = (z0 + z1) * 0.5f;
-    for (size_t i = 0; i + 1 < laneXs.size(); ++i) {
-      const float x0 = laneXs[i], x1 = laneXs[i + 1];
-      const float xc = (x0 + x1) * 0.5f;
-      const bool edge = i == 0 || i + 2 == laneXs.size();
+      const bool edge = i == 0 || i + 2 == xs.size();
       // Bands 10 m long give a sense of speed; the shade varies within them.
       const int band = static_cast<int>(std::floor((zc - t.farZ) / 10.0f));
       const Vec3 base = edge ? pal.trackEdge : pal.track * (band % 2 ? 1.03f : 0.975f);
       Vec3 color = base;
-      const bool line = std::abs(zc - t.startZ) < 0.4f;
       if (line) color = Vec3(0.97f);
-      MeshBuilder& m = chunks.at(xc, zc, color);
-      if (std::abs(zc - t.finishZ) < 1.05f && !edge) {
+      MeshBuilder& m = chunks.at(xc, zc, color, into);
+      if (finishLine && !edge) {
         // The finish line: two rows of one-metre squares.
         const int row = zc < t.finishZ ? 0 : 1;
         for (float x = x0; x < x1 - 0.01f; x += 1.0f) {
@@ -172,13 +205,40 @@ void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool h
   }
 }
 
+} // namespace
+
+void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool hasTrack) {
+  const GroundGrid grid(t, hasTrack);
+  const std::vector<float>&xs = grid.xs, &zs = grid.zs;
+  // The ground around (and, beyond the track's ends, across) the lane.
+  for (size_t j = 0; j + 1 < zs.size(); ++j) {
+    const float z0 = zs[j], z1 = zs[j + 1];
+    const float zc = (z0 + z1) * 0.5f;
+    const bool onTrack = hasTrack && zc > t.farZ && zc < t.nearZ;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      const float x0 = xs[i], x1 = xs[i + 1];
+      const float xc = (x0 + x1) * 0.5f;
+      if (onTrack && xc > t.minX && xc < t.maxX) continue; // the lane is built below
+      const float n = noise(xc, zc, 70.0f) * 0.7f + noise(xc, zc, 23.0f) * 0.3f;
+      MeshBuilder& m = chunks.at(xc, zc, glm::mix(pal.ground, pal.groundAlt, n));
+      m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+    }
+  }
+  if (!hasTrack) return;
+  buildLane(chunks, t, pal, grid.laneXs, grid.laneZs, Chunks::Detail::Near);
+  buildLane(chunks, t, pal, grid.farXs, grid.farZs, Chunks::Detail::Far);
+}
+
 void buildFences(Chunks& chunks, const Track& t) {
   const Vec3 white{0.96f, 0.96f, 0.95f};
   const Vec3 post{0.86f, 0.86f, 0.84f};
   for (float side : {-1.0f, 1.0f}) {
     const float x = side < 0 ? t.minX - 1.0f : t.maxX + 1.0f;
-    for (float z = t.farZ; z <= t.nearZ; z += 4.0f) {
-      MeshBuilder& m = chunks.at(x, z, post);
+    // Far from the camera a post is thinner than a pixel: only every third one is kept.
+    int n = 0;
+    for (float z = t.farZ; z <= t.nearZ; z += 4.0f, ++n) {
+      MeshBuilder& m =
+          chunks.at(x, z, post, n % 3 == 0 ? Chunks::Detail::Always : Chunks::Detail::Near);
       m.box({x - 0.07f, 0.0f, z - 0.07f}, {x + 0.07f, 1.12f, z + 0.07f});
     }
     for (float z = t.farZ; z < t.nearZ; z += 40.0f) {

@@ -307,7 +307,13 @@ void SdlMixerDevice::presentStreams(const std::vector<AudibleSource>& sources) {
     auto it = std::find_if(streams_.begin(), streams_.end(),
                            [&](const Stream& st) { return st.id == s.id; });
     const bool fresh = it == streams_.end() || s.restarted || it->clip != s.clip;
-    // A new reader is opened outside the lock: opening one synthesises the tails of the loop.
+    // Only this thread writes the list, so it reads it unlocked: a frame that changes nothing
+    // does not hold up the audio thread.
+    if (!fresh && it->loop == s.loop && it->paused == s.paused && it->volume == s.volume) {
+      it->seen = true;
+      continue;
+    }
+    // A new reader is opened outside the lock.
     std::unique_ptr<AudioStream> reader = fresh ? c.openStream() : nullptr;
     {
       std::lock_guard lock(streamLock_);

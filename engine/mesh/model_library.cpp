@@ -4,7 +4,7 @@
 
 namespace gallop {
 
-void ModelMesh::addPart(const MeshBuilder& mesh, int channel, bool distant) {
+ModelPart& ModelMesh::addPart(const MeshBuilder& mesh, int channel, bool distant) {
   ModelPart p;
   p.first = vertices.size();
   p.count = mesh.vertices.size();
@@ -13,6 +13,7 @@ void ModelMesh::addPart(const MeshBuilder& mesh, int channel, bool distant) {
   p.distant = distant;
   vertices.insert(vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
   parts.push_back(p);
+  return parts.back();
 }
 
 Bounds ModelMesh::fixedBounds() const {

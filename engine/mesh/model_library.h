@@ -28,14 +28,19 @@ struct ModelPart {
   Bounds bounds;        // part space
   int channel = -1;     // pose channel that places the part; -1: fixed at the model's origin
   bool distant = false; // far scenery: drawn beyond the camera's far plane, behind the rest
+  // Level of detail: the part is drawn while the camera is at least `shownFrom` and less
+  // than `shownUntil` metres away (from the part's bounds for scenery, from the object for
+  // other models), so a coarse copy can take over from a detailed one in the distance.
+  float shownFrom = 0.0f;
+  float shownUntil = 1e30f;
 };
 
 // The built mesh of a model.
 struct ModelMesh {
   std::vector<Vertex> vertices; // every part's triangles, part after part
   std::vector<ModelPart> parts; // in drawing order
-  // Appends a built mesh as one more part (an empty mesh adds an empty part).
-  void addPart(const MeshBuilder& mesh, int channel = -1, bool distant = false);
+  // Appends a built mesh as one more part (an empty mesh adds an empty part) and returns it.
+  ModelPart& addPart(const MeshBuilder& mesh, int channel = -1, bool distant = false);
   // Bounds of every fixed part.
   Bounds fixedBounds() const;
 };

@@ -60,6 +60,8 @@ GpuModel& GpuModels::upload(ModelHandle h) {
   }
   g.parts = mesh->parts;
   g.fixedBounds = mesh->fixedBounds();
+  g.hazed = std::any_of(mesh->vertices.begin(), mesh->vertices.end(),
+                        [](const Vertex& v) { return v.haze > 0; });
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glBindVertexArray(g.vao);

@@ -66,7 +66,7 @@ void Renderer::Impl::drawSky(const Environment& env, const Mat4* inverse, const 
   counters.triangles += SkyColumns * SkyRows * 2;
 }
 
-void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seconds) {
+void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float fogEnd, float seconds) {
   const ModelRenderer& r = *it.renderer;
   const ModelDesc& d = *it.desc;
   const GpuModel& g = *it.model;
@@ -81,6 +81,9 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seco
     radius = glm::length(g.fixedBounds.size()) * 0.5f * maxScale(objectMatrix);
   }
   if (!sphereVisible(planes, centre, radius)) return;
+  // A model wholly past the end of the fog is drawn in the fog's colour, which is what lies
+  // behind it at the horizon: skip it (unless some of it shows through the fog).
+  if (!g.hazed && glm::distance(centre, viewer) - radius > fogEnd) return;
   const size_t channels = d.pose ? static_cast<size_t>(std::max(0, d.channels)) : 0;
   if (channels > 0) {
     if (pose.size() < channels) pose.resize(channels, Mat4(1.0f));
@@ -91,7 +94,7 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seco
   glUniform1f(wu.glow, r.glowGain);
   if (r.rimColor.a > 0.0f) glUniform4fv(wu.rim, 1, glm::value_ptr(r.rimColor));
   for (const ModelPart& p : g.parts) {
-    if (p.count == 0) continue;
+    if (p.count == 0 || it.distance < p.shownFrom || it.distance >= p.shownUntil) continue;
     const bool posed = p.channel >= 0 && static_cast<size_t>(p.channel) < channels;
     const Mat4 m = posed ? objectMatrix * pose[static_cast<size_t>(p.channel)] : objectMatrix;
     glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(m));
@@ -104,14 +107,14 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float seco
   ++counters.models;
 }
 
-void Renderer::Impl::drawModels(const Frustum& planes, float seconds) {
+void Renderer::Impl::drawModels(const Frustum& planes, float fogEnd, float seconds) {
   const GpuModel* bound = nullptr;
   for (const Item& it : items) {
     if (it.model != bound) {
       glBindVertexArray(it.model->vao);
       bound = it.model;
     }
-    drawModel(it, planes, seconds);
+    drawModel(it, planes, fogEnd, seconds);
   }
 }
 
@@ -137,8 +140,9 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
       for (const ModelPart& p : it.model->parts) {
         if (p.distant != distant || p.count == 0) continue;
         const Bounds b = transformBounds(m, p.bounds);
-        if (!boundsVisible(distant ? farPlanes : planes, b)) continue;
         const float d = glm::distance(glm::clamp(camPos, b.min, b.max), camPos);
+        if (d < p.shownFrom || d >= p.shownUntil) continue;
+        if (!boundsVisible(distant ? farPlanes : planes, b)) continue;
         // Low scenery past the end of the fog is the fog's colour, as is the sky behind it
         // at the horizon: skip it.
         if (!distant && d > env.fogEnd + 10.0f) continue;
@@ -189,7 +193,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
   glDepthRangef(0.0f, NearDepthShare);
 
   setWorldCommon(env, viewProj, camPos);
-  drawModels(planes, seconds);
+  drawModels(planes, env.fogEnd, seconds);
   drawScenery(env, cam, view, planes, w, h);
 
   // The sky fills whatever is left, at the far plane.

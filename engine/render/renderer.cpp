@@ -116,6 +116,7 @@ bool Renderer::Impl::warmUp(int piece) {
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glFrontFace(Camera::ReversesWinding ? GL_CW : GL_CCW);
     glDisable(GL_BLEND);
     glDepthRangef(0.0f, NearDepthShare);
     const Mat4 identity(1.0f);

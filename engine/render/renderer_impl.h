@@ -68,6 +68,7 @@ struct GpuModel {
   bool failed = false; // registered but unusable (not drawn)
   std::vector<ModelPart> parts;
   Bounds fixedBounds; // model space, every fixed part
+  bool hazed = false; // some vertices keep their colour through the fog
 };
 
 // The GPU copies of the model library's meshes, made the first time each is drawn.
@@ -179,8 +180,8 @@ struct Renderer::Impl {
   // The sky of a screen without a camera: a top-to-bottom blend.
   void drawScreenSky(const Environment& env);
   void drawWorld(World& e, const Environment& env, Camera& cam, int w, int h);
-  void drawModels(const render::Frustum& planes, float seconds);
-  void drawModel(const Item& it, const render::Frustum& planes, float seconds);
+  void drawModels(const render::Frustum& planes, float fogEnd, float seconds);
+  void drawModel(const Item& it, const render::Frustum& planes, float fogEnd, float seconds);
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                    const render::Frustum& planes, int w, int h);
   void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj);

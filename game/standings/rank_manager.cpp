@@ -17,6 +17,7 @@ void RankManager::awake() { instance.overwrite(*this); }
 void RankManager::start() {
   players.clear();
   shown_.clear();
+  rows_.clear(); // record indices start again
   stopRanking = true;
 }
 
@@ -65,20 +66,23 @@ void RankManager::SetRank(Player player) {
 
   // Every row is rewritten on every call, as "<place>. <name>" with the name the store holds
   // now; a row that already reads so is left as it is (the same text either way).
+  if (rows_.size() < txtRanks.size()) rows_.resize(txtRanks.size());
   for (size_t k = 0; k < order_.size() && k < txtRanks.size(); ++k) {
     Text* t = txtRanks[k].get();
     if (!t) continue;
     const std::string_view shown = shownName(static_cast<size_t>(order_[k]));
-    char place[24];
-    char* end = std::to_chars(place, place + sizeof place - 2, k + 1).ptr;
-    *end++ = '.';
-    *end++ = ' ';
-    const std::string_view prefix(place, static_cast<size_t>(end - place));
-    const std::string_view current = t->text;
-    if (current.size() == prefix.size() + shown.size() && current.starts_with(prefix) &&
-        current.ends_with(shown))
-      continue;
-    t->text.assign(prefix).append(shown);
+    Row& row = rows_[k];
+    const std::uint64_t revision = shown_[static_cast<size_t>(order_[k])].revision;
+    if (row.record != order_[k] || row.revision != revision) {
+      char place[24];
+      char* end = std::to_chars(place, place + sizeof place - 2, k + 1).ptr;
+      *end++ = '.';
+      *end++ = ' ';
+      row.text.assign(place, end).append(shown);
+      row.record = order_[k];
+      row.revision = revision;
+    }
+    if (t->text != row.text) t->text.assign(row.text);
   }
 }
 

@@ -57,6 +57,13 @@ private:
   std::vector<Player> sortedPlayers; // unused
   std::vector<int> order_;           // scratch: indices of `players` in rank order
   std::vector<Shown> shown_;         // per record of `players`, in the same order
+  // The text each row gets, kept with the record and the store revision it was made from.
+  struct Row {
+    int record = -1;
+    std::uint64_t revision = 0;
+    std::string text;
+  };
+  std::vector<Row> rows_;            // per rank text
   const void* shownStore_ = nullptr; // the store shown_ was read from
 };
 

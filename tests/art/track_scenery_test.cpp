@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace gallop::art {
 namespace {
@@ -67,6 +69,57 @@ TEST(TrackScenery, PropsKeepClearOfTheLaneOnEveryTrack) {
     ModelMesh again;
     buildTrackScenery(d.theme, env, again);
     EXPECT_EQ(again.vertices.size(), mesh.vertices.size()) << theme;
+  }
+}
+
+// The ground drawn near the camera and its coarse copy drawn further out both cover the
+// whole lane and its verges (no holes as a chunk changes its detail), and the coarse copy
+// of the scenery is much lighter than the detailed one.
+TEST(TrackScenery, GroundHasNoHolesAtEitherDetailAndFarPropsAreLighter) {
+  for (const Dressed& d :
+       {track("desert", 250, 307, 730, 200, 180), track("mountain", 760, 807, 730, 40, 20)}) {
+    ModelMesh mesh;
+    buildTrackScenery(d.theme, d.layout, mesh);
+    size_t nearTriangles = 0, farTriangles = 0;
+    for (const ModelPart& p : mesh.parts) {
+      if (p.shownUntil < 1e29f) nearTriangles += p.count / 3;
+      if (p.shownFrom > 0.0f) farTriangles += p.count / 3;
+    }
+    EXPECT_GT(nearTriangles, 0u);
+    EXPECT_LT(farTriangles * 2, nearTriangles) << d.theme.name;
+
+    // Ground triangles (flat at y = 0) shown at `distance`, as 2D triangles.
+    auto groundAt = [&](float distance) {
+      std::vector<std::array<Vec2, 3>> tris;
+      for (const ModelPart& p : mesh.parts) {
+        if (p.distant || distance < p.shownFrom || distance >= p.shownUntil) continue;
+        for (size_t i = p.first; i + 2 < p.first + p.count; i += 3) {
+          const Vec3 &a = mesh.vertices[i].position, &b = mesh.vertices[i + 1].position,
+                     &c = mesh.vertices[i + 2].position;
+          if (std::abs(a.y) + std::abs(b.y) + std::abs(c.y) > 1e-4f) continue;
+          tris.push_back({Vec2(a.x, a.z), Vec2(b.x, b.z), Vec2(c.x, c.z)});
+        }
+      }
+      return tris;
+    };
+    auto covered = [](const std::vector<std::array<Vec2, 3>>& tris, Vec2 q) {
+      for (const auto& t : tris) {
+        auto side = [&](Vec2 a, Vec2 b) {
+          return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+        };
+        const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+        if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+      }
+      return false;
+    };
+    for (const float distance : {0.0f, 500.0f}) {
+      const auto tris = groundAt(distance);
+      int holes = 0;
+      for (float z = d.layout.runTargetZ; z <= d.layout.startZ; z += 7.3f)
+        for (float x = d.layout.laneMinX - 20.0f; x <= d.layout.laneMaxX + 20.0f; x += 1.7f)
+          holes += !covered(tris, {x, z});
+      EXPECT_EQ(holes, 0) << d.theme.name << " seen from " << distance << " m";
+    }
   }
 }
 

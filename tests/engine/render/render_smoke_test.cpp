@@ -160,6 +160,49 @@ TEST_F(RenderSmoke, SkyGroundFigureAndButtonLandWhereTheSceneSays) {
   EXPECT_EQ(f.clicks, 1);
 }
 
+// A box drawn red by its detailed part within 40 m of the camera and blue by its coarse
+// part beyond: the part that shows follows the camera's distance, never both, never none.
+TEST_F(RenderSmoke, DetailedAndCoarsePartsTakeTurnsByDistance) {
+  ModelDesc d;
+  d.build = [](ModelMesh& out) {
+    MeshBuilder m;
+    m.color = {1, 0, 0};
+    m.boxCentered({0, 1, 0}, Vec3(1.0f));
+    out.addPart(m).shownUntil = 40.0f;
+    m.clear();
+    m.color = {0, 0, 1};
+    m.boxCentered({0, 1, 0}, Vec3(1.0f));
+    out.addPart(m).shownFrom = 40.0f;
+  };
+  const ModelHandle box = ModelLibrary::shared().add("test|detail box", std::move(d));
+  for (const float away : {10.0f, 39.0f, 41.0f, 200.0f}) {
+    Fixture f;
+    SceneObject& o = f.engine.scenes.active().create("Box");
+    o.setPosition({280, 0, 709 - away});
+    o.add<ModelRenderer>().model = box;
+    f.horse->setActive(false);
+    f.engine.step(1.0f / 60.0f);
+    std::vector<uint8_t> px;
+    offscreen.renderFrame(f.engine, px);
+    const Vec3 c = f.camera->worldToScreen(o.position() + Vec3(0, 1, 0), Width, Height);
+    ASSERT_GT(c.z, 0.0f);
+    const Rgb seen = at(px, static_cast<int>(c.x), static_cast<int>(c.y));
+    if (away < 40.0f)
+      EXPECT_GT(seen.r, seen.b + 40) << away << " m: the detailed part";
+    else
+      EXPECT_GT(seen.b, seen.r + 40) << away << " m: the coarse part";
+  }
+  // Wholly past the end of the fog the box would be the fog's colour: it is not drawn.
+  Fixture f;
+  SceneObject& o = f.engine.scenes.active().create("Box");
+  o.setPosition({280, 0, 709 - f.engine.scenes.active().environment.fogEnd - 20.0f});
+  o.add<ModelRenderer>().model = box;
+  f.engine.step(1.0f / 60.0f);
+  std::vector<uint8_t> px;
+  offscreen.renderFrame(f.engine, px);
+  EXPECT_EQ(offscreen.renderer().counters().models, 1) << "only the figure";
+}
+
 TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
   Engine e;
   auto scene = std::make_unique<Scene>("MainMenu", 1);
