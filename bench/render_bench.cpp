@@ -83,12 +83,11 @@ void BM_LayoutText(benchmark::State& state) {
     state.SkipWithError(message.c_str());
     return;
   }
-  UiAtlas atlas;
   const std::string text = "1. player 5\n2. player 1\n3. player 3\nA longer line that wraps "
                            "inside a narrow panel, the way the results board's lines do.";
   std::vector<TextLine> lines;
   for (auto _ : state) {
-    layoutText(font, atlas, text, 28, false, 260.0f, true, lines);
+    layoutText(font, text, 28, false, 260.0f, true, lines);
     benchmark::DoNotOptimize(lines.data());
   }
 }

@@ -137,15 +137,16 @@ void buildRankBoard(RaceUi& ui, SceneObject& game) {
 void buildControls(RaceUi& ui) {
   SceneObject& controls = ui.canvas.addChild(std::string(GameManager::TouchControlsName));
   auto& tc = controls.add<TouchControls>();
-  for (float x : {110.0f, 300.0f}) {
-    Image& back = image(controls, x < 200 ? "ArrowLeftBack" : "ArrowRightBack",
-                        at({0, 1}, {x, -110}, {170, 170}), "", {0.08f, 0.09f, 0.16f, 0.55f}, 85.0f);
+  // Each back is followed by its own arrow, so that the renderer draws the pair as one.
+  auto arrow = [&](const std::string& name, float x, const char* sprite) -> Image& {
+    Image& back = image(controls, name + "Back", at({0, 1}, {x, -110}, {170, 170}), "",
+                        {0.08f, 0.09f, 0.16f, 0.55f}, 85.0f);
     back.raycastTarget = false;
-  }
-  Image& left = image(controls, "ArrowLeft", at({0, 1}, {110, -110}, {160, 160}), "arrow_left",
-                      {1, 1, 1, 0.92f}, 80.0f);
-  Image& right = image(controls, "ArrowRight", at({0, 1}, {300, -110}, {160, 160}), "arrow_right",
-                       {1, 1, 1, 0.92f}, 80.0f);
+    return image(controls, name, at({0, 1}, {x, -110}, {160, 160}), sprite, {1, 1, 1, 0.92f},
+                 80.0f);
+  };
+  Image& left = arrow("ArrowLeft", 110.0f, "arrow_left");
+  Image& right = arrow("ArrowRight", 300.0f, "arrow_right");
   tc.leftArrow.reset(&left.object());
   tc.rightArrow.reset(&right.object());
 

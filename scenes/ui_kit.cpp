@@ -105,9 +105,12 @@ Button& button(SceneObject& parent, std::string name, const Box& box, const std:
     const float roomRight = box.size.x * 0.5f - 12.0f;
     const float room = roomRight - roomLeft;
     Vec2 offset = stacked ? Vec2(0, box.size.y * 0.28f) : Vec2((roomLeft + roomRight) * 0.5f, 0);
+    // A stacked label's box stays inside the button (its text is centred in it either way),
+    // so that the renderer can draw the button, icon and label as one.
+    const float roomHeight = stacked ? box.size.y * 0.44f : box.size.y * 0.5f;
     float size = stacked ? box.size.y * 0.16f : std::min(box.size.y * 0.42f, 34.0f);
     size = std::min(size, fittingLabelSize(room, text));
-    Text& t = label(o, "Label", at({0.5f, 0.5f}, offset, {room, box.size.y * 0.5f}), text, size,
+    Text& t = label(o, "Label", at({0.5f, 0.5f}, offset, {room, roomHeight}), text, size,
                     palette::White, Text::Align::Center, true);
     // One line always: a label that the estimate misjudges spills a little rather than
     // breaking in two.

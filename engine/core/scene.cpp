@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 namespace gallop {
 
@@ -105,6 +106,9 @@ const std::vector<std::uint32_t>& Scene::hookCandidates(bool late) {
   HookList& list = late ? lateHooks_ : updateHooks_;
   if (list.version != componentsVersion_ || list.learned != Component::hooksLearned()) {
     list.items.clear();
+    // Room for every component at once (rounded up), so a rebuild seldom allocates.
+    if (list.items.capacity() < components_.size())
+      list.items.reserve(std::bit_ceil(components_.size()));
     for (size_t i = 0; i < components_.size(); ++i)
       if (const Component* c = components_[i]; c && !(late ? c->noLateUpdate_ : c->noUpdate_))
         list.items.push_back(static_cast<std::uint32_t>(i));

@@ -13,35 +13,7 @@
 
 namespace gallop::render {
 
-// --- atlas ----------------------------------------------------------------------------
-
-UiAtlas::UiAtlas() { clearGlyphs(); }
-
-bool UiAtlas::allocate(int w, int h, int& x, int& y) {
-  constexpr int Pad = 1;
-  if (w + Pad > Size || h + Pad > Size) return false;
-  if (shelfX_ + w + Pad > Size) {
-    shelfY_ += shelfH_;
-    shelfX_ = 0;
-    shelfH_ = 0;
-  }
-  if (shelfY_ + h + Pad > Size) return false;
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += w + Pad;
-  shelfH_ = std::max(shelfH_, h + Pad);
-  return true;
-}
-
-void UiAtlas::clearGlyphs() {
-  constexpr int top = SpriteCell * SpriteRows;
-  // Glyph blocks not yet uploaded belong to the areas being forgotten.
-  std::erase_if(patches_, [](const Patch& p) { return p.y >= top; });
-  shelfX_ = 0;
-  shelfY_ = top;
-  shelfH_ = 0;
-  clearFrom_ = top;
-}
+// --- atlases --------------------------------------------------------------------------
 
 uint8_t* UiAtlas::stage(int x, int y, int w, int h) {
   const size_t offset = staged_.size();
@@ -52,8 +24,45 @@ uint8_t* UiAtlas::stage(int x, int y, int w, int h) {
 
 void UiAtlas::uploaded() {
   patches_.clear();
-  clearFrom_ = Size;
-  constexpr size_t KeptBytes = 64 * 1024; // enough for a frame of new glyphs
+  std::vector<uint8_t>().swap(staged_);
+}
+
+bool LabelAtlas::allocate(int w, int h, int& x, int& y) {
+  constexpr int Pad = 1;
+  if (w + Pad > Width || h + Pad > height_) return false;
+  if (shelfX_ + w + Pad > Width) {
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + Pad > height_) return false;
+  x = shelfX_;
+  y = shelfY_;
+  shelfX_ += w + Pad;
+  shelfH_ = std::max(shelfH_, h + Pad);
+  return true;
+}
+
+bool LabelAtlas::clear(bool grow) {
+  patches_.clear();
+  staged_.clear();
+  shelfX_ = shelfY_ = shelfH_ = 0;
+  if (!grow) return true;
+  if (height_ >= MaxHeight) return false;
+  height_ *= 2;
+  return true;
+}
+
+uint8_t* LabelAtlas::stage(int x, int y, int w, int h) {
+  const size_t offset = staged_.size();
+  staged_.resize(offset + static_cast<size_t>(w) * static_cast<size_t>(h) * 4, uint8_t{0});
+  patches_.push_back({x, y, w, h, offset});
+  return staged_.data() + offset;
+}
+
+void LabelAtlas::uploaded() {
+  patches_.clear();
+  constexpr size_t KeptBytes = 256 * 1024; // enough for a frame of new labels
   if (staged_.capacity() > KeptBytes)
     std::vector<uint8_t>().swap(staged_);
   else
@@ -160,25 +169,19 @@ Font::Metrics Font::metrics(int px, bool bold) {
   return m;
 }
 
-void Font::beginFrame(UiAtlas& atlas) {
-  if (!atlasFull_) return;
-  atlasFull_ = false;
+void Font::beginFrame() {
+  if (bitmaps_.size() <= MaxBitmapBytes) return;
   glyphs_.clear();
-  atlas.clearGlyphs();
-  if (!warnedFull_) {
-    Log::info("UI atlas full: glyphs are rasterised again");
-    warnedFull_ = true;
-  }
+  bitmaps_.clear();
 }
 
-const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas, int outline) {
+const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, int outline) {
   if (!ready()) return nullptr;
   px = std::clamp(px, MinSize, MaxSize);
   outline = std::clamp(outline, 0, MaxOutline);
   const uint64_t key = (static_cast<uint64_t>(cp) << 12) | (static_cast<uint64_t>(px) << 4) |
                        (static_cast<uint64_t>(outline) << 1) | (bold ? 1u : 0u);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
-  if (atlasFull_) return nullptr;
   TTF_Font* f = face(bold);
   TTF_SetFontSize(f, px);
   TTF_SetFontOutline(f, outline);
@@ -196,7 +199,7 @@ const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas, i
                               ? s
                               : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
       if (argb && SDL_LockSurface(argb) == 0) {
-        // Crop to the ink so the atlas holds only what is drawn.
+        // Crop to the ink so that only what is drawn is kept.
         int x0 = argb->w, x1 = -1, y0 = argb->h, y1 = -1;
         auto alpha = [&](int x, int y) {
           const auto* row = static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch;
@@ -211,26 +214,18 @@ const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas, i
               y1 = std::max(y1, y);
             }
         if (x1 >= x0) {
-          const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-          int ax = 0, ay = 0;
-          if (atlas.allocate(w, h, ax, ay)) {
-            // The block takes in the padding right and below, so that an area reused after
-            // the atlas recycles has no earlier ink at the glyph's edges.
-            uint8_t* dst = atlas.stage(ax, ay, w + 1, h + 1);
-            for (int y = 0; y < h; ++y)
-              for (int x = 0; x < w; ++x)
-                dst[y * (w + 1) + x] = alpha(x0 + x, y0 + y);
-            g.x = ax;
-            g.y = ay;
-            g.w = w;
-            g.h = h;
-            // The rendered image starts at the pen, or left of it for a glyph that
-            // reaches back; its top is the line's top. An outline grows it on all sides.
-            g.ox = x0 + std::min(0, minx) - outline;
-            g.oy = y0 - outline;
-          } else {
-            atlasFull_ = true;
-          }
+          g.w = x1 - x0 + 1;
+          g.h = y1 - y0 + 1;
+          g.offset = bitmaps_.size();
+          bitmaps_.resize(g.offset + static_cast<size_t>(g.w) * static_cast<size_t>(g.h));
+          uint8_t* dst = bitmaps_.data() + g.offset;
+          for (int y = 0; y < g.h; ++y)
+            for (int x = 0; x < g.w; ++x)
+              dst[y * g.w + x] = alpha(x0 + x, y0 + y);
+          // The rendered image starts at the pen, or left of it for a glyph that reaches
+          // back; its top is the line's top. An outline grows it on all sides.
+          g.ox = x0 + std::min(0, minx) - outline;
+          g.oy = y0 - outline;
         }
         SDL_UnlockSurface(argb);
       }
@@ -239,7 +234,6 @@ const Font::Glyph* Font::glyph(uint32_t cp, int px, bool bold, UiAtlas& atlas, i
     }
   }
   TTF_SetFontOutline(f, 0);
-  if (atlasFull_) return nullptr;
   return &glyphs_.emplace(key, g).first->second;
 }
 

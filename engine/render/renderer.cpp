@@ -19,10 +19,33 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace gallop {
 
 using namespace render;
+
+namespace {
+
+// What a scene without a 3D view draws under the UI (the sky's gradient and sun), as a key:
+// the same key, the same pixels. 0 for a scene with a 3D view.
+uint64_t stillPicture(const Environment& env) {
+  if (!env.clearOnly) return 0;
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const Vec3& v) {
+    for (int i = 0; i < 3; ++i) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &v[i], sizeof bits);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+  };
+  for (const Vec3& v : {env.skyTop, env.skyHorizon, env.fogColor, env.sunDirection, env.sunColor})
+    mix(v);
+  return h | 1;
+}
+
+} // namespace
 
 Renderer::Impl::~Impl() {
   if (!ready) return;
@@ -93,6 +116,7 @@ bool Renderer::Impl::warmUp(int piece) {
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glFrontFace(Camera::ReversesWinding ? GL_CW : GL_CCW);
     glDisable(GL_BLEND);
     glDepthRangef(0.0f, NearDepthShare);
     const Mat4 identity(1.0f);
@@ -136,8 +160,9 @@ bool Renderer::Impl::warmUp(int piece) {
   case 4: // the debug overlay (drawn only when it is switched on)
     debug.init(header, error);
     break;
-  case 5: { // every kind of UI quad: shapes, atlas sprites and partial fills
+  case 5: { // every kind of UI quad: shapes, atlas sprites, partial fills and text labels
     UiDrawList list;
+    list.commands.reserve(4); // `shape` is copied after later additions
     UiDrawCommand& shape = list.commands.emplace_back();
     shape.rect = {0, 0, 1, 1};
     UiDrawCommand& fill = list.commands.emplace_back(shape);
@@ -148,6 +173,10 @@ bool Renderer::Impl::warmUp(int piece) {
       icon.kind = UiDrawCommand::Kind::Sprite;
       icon.sprite = std::string(spriteNames().front());
     }
+    UiDrawCommand& text = list.commands.emplace_back();
+    text.kind = UiDrawCommand::Kind::Text;
+    text.rect = {0, 0, 1, 1};
+    text.text.push_back('.');
     ui.draw(list, std::max(1, lastWidth), std::max(1, lastHeight));
     break;
   }
@@ -306,13 +335,19 @@ void Renderer::renderScene(World& engine, int width, int height) {
 
 void Renderer::render(World& engine, int width, int height) {
   if (!impl_->begin(engine, width, height)) return;
-  impl_->renderScene(engine, width, height);
 #ifdef GALLOP_HAS_UI_DRAW
-  impl_->uiList.clear();
+  // The list is rebuilt in place. A scene without a 3D view paints a fixed picture under it,
+  // so the UI may start from a kept copy of an earlier frame instead.
   buildUiDrawList(engine, impl_->uiList);
+  if (!impl_->ui.reuseFrame(impl_->uiList, width, height,
+                            stillPicture(engine.scenes.active().environment)))
+    impl_->renderScene(engine, width, height);
   impl_->ui.draw(impl_->uiList, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
+  impl_->counters.uiKept = static_cast<int>(impl_->ui.reusedCommands());
   impl_->counters.drawCalls += impl_->ui.draws();
+#else
+  impl_->renderScene(engine, width, height);
 #endif
 }
 

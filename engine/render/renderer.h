@@ -23,6 +23,7 @@ struct RenderCounters {
   int models = 0;     // ModelRenderers drawn (after culling)
   int billboards = 0; // shadow, ring, halo, particle and precipitation quads
   int uiQuads = 0;    // UI quads
+  int uiKept = 0;     // leading UI commands drawn from the kept copy of an earlier frame
 };
 
 class Renderer {

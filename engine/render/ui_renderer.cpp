@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -42,16 +43,18 @@ void main() {
 }
 )";
 
-// Each kind of quad has its own program (UI_VARIANT: 0 shapes, 1 sprites and glyphs, 2 any
-// with a fill), so a pixel pays only for its own kind: a software rasteriser runs every
-// branch of a shader for every pixel.
+// Each kind of quad has its own program (UI_VARIANT: 0 shapes, 1 sprites, 2 either with a
+// fill, 3 text labels), so a pixel pays only for its own kind: a software rasteriser runs
+// every branch of a shader for every pixel. Colours leave premultiplied by their alpha.
 const char* UiFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
 in vec2 vHalf;
 in vec4 vColor;
-in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 2 glyph), fill kind, amount
+in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 3 label), fill kind, amount
 uniform sampler2D uAtlas;
+uniform sampler2D uLabels;
+uniform sampler2D uGroups;
 out vec4 fragColor;
 float shapeAlpha() {
   float r = min(vParams.x, min(vHalf.x, vHalf.y));
@@ -68,16 +71,19 @@ void main() {
 #if UI_VARIANT == 0
   float a = shapeAlpha();
 #elif UI_VARIANT == 1
-  // Sprites are distance fields, glyphs plain coverage.
-  float v = texture(uAtlas, vUv).r;
-  float w = max(fwidth(v), 1e-4);
-  float a = vParams.y < 1.5 ? clamp((v - 0.5) / w + 0.5, 0.0, 1.0) : v;
+  float a = spriteAlpha();
+#elif UI_VARIANT == 3
+  // A label, composed with its colours and outline already in (premultiplied).
+  float a = 1.0;
+  fragColor = texture(uLabels, vUv) * vColor.a;
+  return;
+#elif UI_VARIANT == 4
+  // A group of quads composed once (premultiplied).
+  float a = 1.0;
+  fragColor = texture(uGroups, vUv);
+  return;
 #else
-  float mode = vParams.y;
-  float a;
-  if (mode < 0.5) a = shapeAlpha();
-  else if (mode < 1.5) a = spriteAlpha();
-  else a = texture(uAtlas, vUv).r;
+  float a = vParams.y < 0.5 ? shapeAlpha() : spriteAlpha();
   float kind = vParams.z;
   if (kind > 0.5 && kind < 1.5) {
     if (vLocal.x + vHalf.x > vParams.w * 2.0 * vHalf.x) discard;
@@ -88,21 +94,39 @@ void main() {
     if (ang > vParams.w * 6.2831853) discard;
   }
 #endif
-  fragColor = vec4(vColor.rgb, vColor.a * a);
+  a *= vColor.a;
+  fragColor = vec4(vColor.rgb * a, a);
 }
 )";
 
+// A label atlas that fills again within this many frames grows.
+constexpr long LabelResetFrames = 600;
+
+// Frames in a row that more of the list must stay the same before the kept frame takes it
+// in too: a second, so that a blinking caret or a pulsing button is left out of it.
+constexpr int GrowFrames = 60;
+// Frames since the kept frame last broke after which a still list is kept whole at once.
+constexpr long QuietFrames = 120;
+// How many leading commands of `a` equal those of `b`.
+size_t samePrefix(const std::vector<UiDrawCommand>& a, const std::vector<UiDrawCommand>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i])
+    ++i;
+  return i;
+}
+
 uint8_t byteOf(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-float advanceOf(Font& font, UiAtlas& atlas, uint32_t cp, int px, bool bold) {
-  const Font::Glyph* g = font.glyph(cp, px, bold, atlas);
+float advanceOf(Font& font, uint32_t cp, int px, bool bold) {
+  const Font::Glyph* g = font.glyph(cp, px, bold);
   return g ? g->advance : 0.0f;
 }
 
 } // namespace
 
-void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, bool bold,
-                float maxWidth, bool wrap, std::vector<TextLine>& lines) {
+void layoutText(Font& font, const std::string& text, int px, bool bold, float maxWidth, bool wrap,
+                std::vector<TextLine>& lines) {
   lines.clear();
   TextLine line;
   size_t i = 0;
@@ -120,7 +144,7 @@ void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, boo
       hasBreak = false;
       continue;
     }
-    const float adv = advanceOf(font, atlas, cp, px, bold);
+    const float adv = advanceOf(font, cp, px, bold);
     if (wrap && cp != ' ' && line.width + adv > maxWidth && at > line.begin) {
       if (hasBreak) {
         // Break after the last space; the next line starts with the word that overflowed.
@@ -128,7 +152,7 @@ void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, boo
         lines.push_back(done);
         float carried = 0.0f;
         for (size_t k = breakNext; k < at;)
-          carried += advanceOf(font, atlas, decodeUtf8(text, k), px, bold);
+          carried += advanceOf(font, decodeUtf8(text, k), px, bold);
         line = TextLine{breakNext, at, carried};
       } else {
         // One word wider than the box: break between letters.
@@ -154,10 +178,14 @@ void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, boo
 UiRenderer::UiRenderer() = default;
 
 UiRenderer::~UiRenderer() {
+  dropKeptFrame();
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (texture_) glDeleteTextures(1, &texture_);
+  if (labelTexture_) glDeleteTextures(1, &labelTexture_);
+  if (groupFbo_) glDeleteFramebuffers(1, &groupFbo_);
+  if (groupTexture_) glDeleteTextures(1, &groupTexture_);
 }
 
 void UiRenderer::prepare(const std::string& fontPath) {
@@ -166,16 +194,17 @@ void UiRenderer::prepare(const std::string& fontPath) {
   // Sprites go into the band at the top of the atlas, each cell written by one job only.
   // The name list is read here, on the calling thread, so the jobs only read it.
   const size_t count = spriteNames().size();
-  const size_t perRow = static_cast<size_t>(UiAtlas::Size / UiAtlas::SpriteCell);
+  const size_t perRow = static_cast<size_t>(UiAtlas::Width / UiAtlas::SpriteCell);
   constexpr size_t Jobs = 2;
-  uint8_t* pixels = atlas_.stage(0, 0, UiAtlas::Size, UiAtlas::SpriteCell * UiAtlas::SpriteRows);
+  uint8_t* pixels = atlas_.stage(0, 0, UiAtlas::Width, UiAtlas::Height);
   for (size_t job = 0; job < Jobs; ++job)
     spriteJobs_.push_back(std::async(std::launch::async, [=] {
       for (size_t i = job; i < count; i += Jobs) {
         const size_t col = i % perRow, row = i / perRow;
-        uint8_t* dst = pixels + row * UiAtlas::SpriteCell * UiAtlas::Size +
+        uint8_t* dst = pixels + row * UiAtlas::SpriteCell * UiAtlas::Width +
                        col * static_cast<size_t>(UiAtlas::SpriteCell);
-        rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst, UiAtlas::Size);
+        rasteriseSprite(static_cast<int>(i), UiAtlas::SpriteCell, SpriteSpread, dst,
+                        UiAtlas::Width);
       }
     }));
   // Fontconfig's first look-up reads the system's font lists: tens of milliseconds.
@@ -196,6 +225,8 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
     built = p.shader->build(variantHeader.c_str(), UiVertex, UiFragment, "ui", error);
     p.screen = p.shader->uniform("uScreen");
     p.atlas = p.shader->uniform("uAtlas");
+    p.labels = p.shader->uniform("uLabels");
+    p.groups = p.shader->uniform("uGroups");
   }
   for (auto& job : spriteJobs_)
     job.get();
@@ -205,13 +236,14 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
 
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Size, UiAtlas::Size, 0, GL_RED, GL_UNSIGNED_BYTE,
-               nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, UiAtlas::Width, UiAtlas::Height, 0, GL_RED,
+               GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  uploadAtlas(); // the sprite band, and the glyph rows cleared
+  uploadAtlas(); // the sprites
+  glGenTextures(1, &labelTexture_);
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -236,10 +268,14 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
                                    {4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
                                    {5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius)}});
   glBindVertexArray(0);
+  gles_ = std::string(header).find(" es") != std::string::npos;
   vertices_.reserve(4096);
   lines_.reserve(32);
   placed_.reserve(512);
   runs_.reserve(256);
+  groups_.reserve(64);
+  seenNow_.reserve(64);
+  seenBefore_.reserve(64);
   return true;
 }
 
@@ -257,7 +293,7 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0
   v.mode = mode;
   v.fill = fill;
   v.amount = amount;
-  const int variant = fill != 0.0f ? 2 : mode > 0.5f ? 1 : 0;
+  const int variant = fill != 0.0f ? 2 : mode > 3.5f ? 4 : mode > 2.5f ? 3 : mode > 0.5f ? 1 : 0;
   if (runs_.empty() || runs_.back().variant != variant)
     runs_.push_back({variant, static_cast<int>(vertices_.size() / 4), 0});
   ++runs_.back().count;
@@ -304,16 +340,17 @@ void UiRenderer::sprite(const UiDrawCommand& c) {
     rect(c);
     return;
   }
-  const int perRow = UiAtlas::Size / UiAtlas::SpriteCell;
+  const int perRow = UiAtlas::Width / UiAtlas::SpriteCell;
   const float cell = static_cast<float>(UiAtlas::SpriteCell);
-  const float size = static_cast<float>(UiAtlas::Size);
-  const float u0 = static_cast<float>(index % perRow) * cell / size;
-  const float v0 = static_cast<float>(index / perRow) * cell / size;
+  const float du = cell / static_cast<float>(UiAtlas::Width);
+  const float dv = cell / static_cast<float>(UiAtlas::Height);
+  const float u0 = static_cast<float>(index % perRow) * du;
+  const float v0 = static_cast<float>(index / perRow) * dv;
   const float side = std::min(r.w, r.h);
   const float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
   const float h = side * 0.5f;
-  quad(cx - h, cy - h, cx + h, cy + h, u0, v0, u0 + cell / size, v0 + cell / size, cx, cy, h, h,
-       c.color, 0.0f, 1.0f, fillKind(c.fill), std::clamp(c.fillAmount, 0.0f, 1.0f));
+  quad(cx - h, cy - h, cx + h, cy + h, u0, v0, u0 + du, v0 + dv, cx, cy, h, h, c.color, 0.0f, 1.0f,
+       fillKind(c.fill), std::clamp(c.fillAmount, 0.0f, 1.0f));
 }
 
 void UiRenderer::text(const UiDrawCommand& c) {
@@ -322,7 +359,7 @@ void UiRenderer::text(const UiDrawCommand& c) {
       std::clamp(static_cast<int>(std::lround(c.fontSize)), Font::MinSize, Font::MaxSize);
   const Font::Metrics m = font_.metrics(px, c.bold);
   const UiRect& r = c.rect;
-  layoutText(font_, atlas_, c.text, px, c.bold, std::max(r.w, 1.0f), c.wrap, lines_);
+  layoutText(font_, c.text, px, c.bold, std::max(r.w, 1.0f), c.wrap, lines_);
   const int align = std::clamp(c.align, 0, 8);
   const int hAlign = align % 3, vAlign = align / 3;
   const float total = m.lineSkip * static_cast<float>(lines_.size());
@@ -347,7 +384,7 @@ void UiRenderer::text(const UiDrawCommand& c) {
     }
     while (i < line.end) {
       const uint32_t cp = decodeUtf8(c.text, i);
-      const Font::Glyph* g = font_.glyph(cp, px, c.bold, atlas_);
+      const Font::Glyph* g = font_.glyph(cp, px, c.bold);
       if (!g) continue;
       if (g->w > 0) placed_.push_back({g, cp, pen, y});
       pen += g->advance;
@@ -361,24 +398,7 @@ void UiRenderer::text(const UiDrawCommand& c) {
       caretY = y;
     }
   }
-  const float texel = 1.0f / static_cast<float>(UiAtlas::Size);
-  auto emit = [&](const Font::Glyph& g, float penX, float lineTop, const Vec4& color) {
-    const float x0 = penX + static_cast<float>(g.ox), y0 = lineTop + static_cast<float>(g.oy);
-    const float w = static_cast<float>(g.w), h = static_cast<float>(g.h);
-    quad(x0, y0, x0 + w, y0 + h, static_cast<float>(g.x) * texel, static_cast<float>(g.y) * texel,
-         static_cast<float>(g.x + g.w) * texel, static_cast<float>(g.y + g.h) * texel,
-         x0 + w * 0.5f, y0 + h * 0.5f, w * 0.5f, h * 0.5f, color, 0.0f, 2.0f, 0.0f, 1.0f);
-  };
-  if (c.outline.a > 0.0f) {
-    // The outlines go under every letter, so a neighbour's outline never covers a letter.
-    const int o = std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)), 1,
-                             Font::MaxOutline);
-    for (const Placed& p : placed_)
-      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, c.bold, atlas_, o); g && g->w > 0)
-        emit(*g, p.penX, p.y, c.outline);
-  }
-  for (const Placed& p : placed_)
-    emit(*p.glyph, p.penX, p.y, c.color);
+  if (!placed_.empty()) label(c, px);
   if (c.caret && caretX >= 0.0f) {
     const float w = std::max(1.0f, std::round(static_cast<float>(px) / 12.0f));
     const float h = m.lineSkip * 0.9f;
@@ -388,47 +408,551 @@ void UiRenderer::text(const UiDrawCommand& c) {
   }
 }
 
-void UiRenderer::draw(const UiDrawList& list, int width, int height) {
-  draws_ = 0;
-  if (!programs_[0].shader || width <= 0 || height <= 0) return;
-  font_.beginFrame(atlas_);
-  vertices_.clear();
-  runs_.clear();
-  for (const UiDrawCommand& c : list.commands) {
-    switch (c.kind) {
-    case UiDrawCommand::Kind::Rect: rect(c); break;
-    case UiDrawCommand::Kind::Sprite: sprite(c); break;
-    case UiDrawCommand::Kind::Text: text(c); break;
+namespace {
+uint32_t packColor(const Vec4& c) {
+  return static_cast<uint32_t>(byteOf(c.r)) | static_cast<uint32_t>(byteOf(c.g)) << 8 |
+         static_cast<uint32_t>(byteOf(c.b)) << 16 | static_cast<uint32_t>(byteOf(c.a)) << 24;
+}
+} // namespace
+
+void UiRenderer::label(const UiDrawCommand& c, int px) {
+  // The outline grows with the size, so that it reads the same at every size.
+  const int o = c.outline.a > 0.0f
+                    ? std::clamp(static_cast<int>(std::lround(static_cast<float>(px) / 14.0f)), 1,
+                                 Font::MaxOutline)
+                    : 0;
+  // What the label shows, as numbers: its look, then each glyph at its place relative to the
+  // first. Labels that show the same share one composed image, wherever they stand.
+  const float anchorX = placed_[0].penX, anchorY = placed_[0].y;
+  signature_.clear();
+  signature_.push_back(static_cast<uint32_t>(px) | (c.bold ? 1u << 16 : 0u));
+  // A label fading in or out keeps its image: it is composed at full strength (the larger
+  // of its two alphas made 1) and the quad carries the fade.
+  const float strength = std::max(c.color.a, o > 0 ? c.outline.a : 0.0f);
+  if (strength <= 0.0f) return;
+  const Vec4 ink(Vec3(c.color), c.color.a / strength);
+  const Vec4 rim(Vec3(c.outline), c.outline.a / strength);
+  signature_.push_back(packColor(ink));
+  signature_.push_back(o > 0 ? packColor(rim) : 0u);
+  for (const Placed& p : placed_) {
+    signature_.push_back(p.codepoint);
+    signature_.push_back(static_cast<uint32_t>(static_cast<int32_t>(p.penX - anchorX)));
+    signature_.push_back(static_cast<uint32_t>(static_cast<int32_t>(p.y - anchorY)));
+  }
+  uint64_t hash = 1469598103934665603ull;
+  for (const uint32_t v : signature_)
+    hash = (hash ^ v) * 1099511628211ull;
+  auto it = labelCache_.find(hash);
+  if (it == labelCache_.end() || it->second.signature != signature_) {
+    Label made;
+    if (!composeLabel(ink, rim, c.bold, px, o, made)) {
+      labelsFull_ = true;
+      return;
+    }
+    made.signature = signature_;
+    it = labelCache_.insert_or_assign(hash, std::move(made)).first;
+  }
+  const Label& l = it->second;
+  if (l.w <= 0) return;
+  const float x0 = anchorX + static_cast<float>(l.ox), y0 = anchorY + static_cast<float>(l.oy);
+  const float w = static_cast<float>(l.w), h = static_cast<float>(l.h);
+  const float du = 1.0f / static_cast<float>(LabelAtlas::Width);
+  const float dv = 1.0f / static_cast<float>(labels_.height());
+  quad(x0, y0, x0 + w, y0 + h, static_cast<float>(l.x) * du, static_cast<float>(l.y) * dv,
+       static_cast<float>(l.x + l.w) * du, static_cast<float>(l.y + l.h) * dv, x0 + w * 0.5f,
+       y0 + h * 0.5f, w * 0.5f, h * 0.5f, Vec4(1.0f, 1.0f, 1.0f, strength), 0.0f, 3.0f, 0.0f, 1.0f);
+}
+
+bool UiRenderer::composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int px, int outline,
+                              Label& out) {
+  const float anchorX = placed_[0].penX, anchorY = placed_[0].y;
+  // Every glyph and outline, relative to the anchor.
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  auto extend = [&](const Font::Glyph& g, const Placed& p) {
+    const int gx = static_cast<int>(p.penX - anchorX) + g.ox;
+    const int gy = static_cast<int>(p.y - anchorY) + g.oy;
+    x0 = std::min(x0, gx);
+    y0 = std::min(y0, gy);
+    x1 = std::max(x1, gx + g.w);
+    y1 = std::max(y1, gy + g.h);
+  };
+  for (const Placed& p : placed_) {
+    if (outline > 0)
+      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, bold, outline); g && g->w > 0)
+        extend(*g, p);
+    extend(*p.glyph, p);
+  }
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return true; // no ink: nothing to draw
+  if (!labels_.allocate(w, h, out.x, out.y)) return false;
+  out.w = w;
+  out.h = h;
+  out.ox = x0;
+  out.oy = y0;
+  // The same blending as drawing the outlines and then the letters one by one over the
+  // screen, done here once: premultiplied colour, each layer over the ones before.
+  compose_.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0.0f);
+  auto paint = [&](const Font::Glyph& g, const Placed& p, const Vec4& colour) {
+    const uint8_t* coverage = font_.coverage(g);
+    const int gx = static_cast<int>(p.penX - anchorX) + g.ox - x0;
+    const int gy = static_cast<int>(p.y - anchorY) + g.oy - y0;
+    for (int y = 0; y < g.h; ++y)
+      for (int x = 0; x < g.w; ++x) {
+        const float a = colour.a * static_cast<float>(coverage[y * g.w + x]) / 255.0f;
+        if (a <= 0.0f) continue;
+        float* d = &compose_[(static_cast<size_t>(gy + y) * static_cast<size_t>(w) +
+                              static_cast<size_t>(gx + x)) *
+                             4];
+        for (int k = 0; k < 3; ++k)
+          d[k] = colour[k] * a + d[k] * (1.0f - a);
+        d[3] = a + d[3] * (1.0f - a);
+      }
+  };
+  // Colours as the vertex bytes would carry them.
+  auto quantised = [](const Vec4& v) {
+    return Vec4(byteOf(v.r), byteOf(v.g), byteOf(v.b), byteOf(v.a)) / 255.0f;
+  };
+  if (outline > 0) {
+    // The outlines go under every letter, so a neighbour's outline never covers a letter.
+    const Vec4 colour = quantised(rim);
+    for (const Placed& p : placed_)
+      if (const Font::Glyph* g = font_.glyph(p.codepoint, px, bold, outline); g && g->w > 0)
+        paint(*g, p, colour);
+  }
+  const Vec4 colour = quantised(ink);
+  for (const Placed& p : placed_)
+    paint(*p.glyph, p, colour);
+  uint8_t* texels = labels_.stage(out.x, out.y, w, h);
+  for (size_t i = 0; i < compose_.size(); ++i)
+    texels[i] = static_cast<uint8_t>(std::clamp(compose_[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+  return true;
+}
+
+bool UiRenderer::reuseFrame(const UiDrawList& list, int width, int height, uint64_t scenePicture) {
+  reused_ = false;
+  keep_ = false;
+  if (scenePicture == 0 || keepingFailed_ || !programs_[0].shader) {
+    // A moving scene: nothing to keep, and no memory held for it.
+    if (kept_.texture) dropKeptFrame();
+    previousPicture_ = 0;
+    return false;
+  }
+  const std::vector<UiDrawCommand>& now = list.commands;
+  const bool sameScreen =
+      previousPicture_ == scenePicture && previousWidth_ == width && previousHeight_ == height;
+  // The leading commands that are the same as on the last frame.
+  const size_t stable = sameScreen ? samePrefix(now, previous_) : 0;
+  const size_t keptCount = kept_.commands.size();
+  if (kept_.valid && kept_.picture == scenePicture && kept_.width == width &&
+      kept_.height == height && samePrefix(now, kept_.commands) == keptCount) {
+    reused_ = true;
+    if (stable > keptCount) {
+      growMin_ = growFrames_ == 0 ? stable : std::min(growMin_, stable);
+      ++growFrames_;
+      // A whole list that holds still is taken in at once, unless the kept frame broke
+      // lately (something on screen changes now and then, such as a blinking caret).
+      const bool settled =
+          stable == now.size() && growFrames_ >= 2 && frame_ - lastBroken_ > QuietFrames;
+      if (growFrames_ >= GrowFrames || settled) {
+        keep_ = true;
+        keepAt_ = growMin_;
+      }
+    } else {
+      growFrames_ = 0;
+    }
+  } else {
+    // What was kept changed (or there is none yet): this frame is drawn whole, and the part
+    // that stayed as it was on the last frame is kept for the next.
+    if (kept_.valid) lastBroken_ = frame_;
+    kept_.valid = false;
+    growFrames_ = 0;
+    if (sameScreen) {
+      keep_ = true;
+      keepAt_ = stable;
     }
   }
+  previous_ = now;
+  previousPicture_ = scenePicture;
+  previousWidth_ = width;
+  previousHeight_ = height;
+  return reused_;
+}
+
+void UiRenderer::emit(const UiDrawCommand& c) {
+  switch (c.kind) {
+  case UiDrawCommand::Kind::Rect: rect(c); break;
+  case UiDrawCommand::Kind::Sprite: sprite(c); break;
+  case UiDrawCommand::Kind::Text: text(c); break;
+  }
+}
+
+namespace {
+
+bool inside(const UiRect& a, const UiRect& outer) {
+  return a.x >= outer.x && a.y >= outer.y && a.x + a.w <= outer.x + outer.w &&
+         a.y + a.h <= outer.y + outer.h;
+}
+
+uint64_t mixBits(uint64_t h, const void* data, size_t bytes) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < bytes; ++i)
+    h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+uint64_t hashCommand(uint64_t h, const UiDrawCommand& c) {
+  const float numbers[] = {c.rect.x,   c.rect.y,    c.rect.w,    c.rect.h,       c.color.r,
+                           c.color.g,  c.color.b,   c.color.a,   c.cornerRadius, c.fillAmount,
+                           c.fontSize, c.outline.r, c.outline.g, c.outline.b,    c.outline.a};
+  h = mixBits(h, numbers, sizeof numbers);
+  const int flags[] = {static_cast<int>(c.kind),
+                       static_cast<int>(c.fill),
+                       c.align,
+                       c.wrap,
+                       c.bold,
+                       c.caret,
+                       c.caretByte};
+  h = mixBits(h, flags, sizeof flags);
+  h = mixBits(h, c.sprite.data(), c.sprite.size());
+  return mixBits(h, c.text.data(), c.text.size());
+}
+
+} // namespace
+
+// A group is a panel (a plain, visible rectangle) and the commands after it that lie inside
+// it: a button with its icon and label, the rank board with its rows. A group that stays the
+// same for two frames in a row is composed once into the group atlas and then drawn as one
+// quad: over the frame, the composed image blends exactly as its commands would one by one.
+void UiRenderer::findGroups(const UiDrawList& list, size_t first, int width, int height) {
+  groups_.clear();
+  std::swap(seenBefore_, seenNow_);
+  seenNow_.clear();
+  if (groupsFull_) {
+    // Too full for a group last frame: start afresh, larger when that comes again soon or
+    // the group was too tall for the atlas at all.
+    groupCache_.clear();
+    const bool soon = frame_ - lastGroupReset_ < LabelResetFrames;
+    lastGroupReset_ = frame_;
+    groupAtlas_.clear(soon || groupTooTall_);
+    groupsFull_ = groupTooTall_ = false;
+  }
+  if (groupsBroken_) return;
+  const auto& commands = list.commands;
+  const float largest = 0.25f * static_cast<float>(width) * static_cast<float>(height);
+  for (size_t i = first; i < commands.size();) {
+    const UiDrawCommand& panel = commands[i];
+    // A group never straddles the point where the kept frame is copied.
+    const size_t limit = keep_ && i < keepAt_ ? keepAt_ : commands.size();
+    size_t end = i + 1;
+    if (panel.kind == UiDrawCommand::Kind::Rect && panel.fill == UiDrawCommand::Fill::None &&
+        panel.color.a > 0.0f && panel.rect.w > 0.0f && panel.rect.h > 0.0f &&
+        panel.rect.w * panel.rect.h <= largest)
+      while (end < limit && !commands[end].caret && inside(commands[end].rect, panel.rect))
+        ++end;
+    if (end == i + 1) {
+      ++i;
+      continue;
+    }
+    uint64_t hash = 1469598103934665603ull;
+    for (size_t k = i; k < end; ++k)
+      hash = hashCommand(hash, commands[k]);
+    seenNow_.push_back(hash);
+    const GroupImage* image = nullptr;
+    if (auto it = groupCache_.find(hash);
+        it != groupCache_.end() && it->second.commands.size() == end - i &&
+        std::equal(commands.begin() + static_cast<long>(i),
+                   commands.begin() + static_cast<long>(end), it->second.commands.begin())) {
+      image = &it->second;
+    } else if (std::find(seenBefore_.begin(), seenBefore_.end(), hash) != seenBefore_.end()) {
+      image = composeGroup(list, i, end, hash, width, height);
+    }
+    groups_.push_back({i, end, image});
+    i = end;
+  }
+}
+
+const UiRenderer::GroupImage* UiRenderer::composeGroup(const UiDrawList& list, size_t begin,
+                                                       size_t end, uint64_t hash, int width,
+                                                       int height) {
+  vertices_.clear();
+  runs_.clear();
+  labelsFull_ = false;
+  for (size_t k = begin; k < end; ++k)
+    emit(list.commands[k]);
+  const GroupImage* made = nullptr;
+  if (!labelsFull_ && !vertices_.empty()) {
+    float x0 = vertices_[0].x, y0 = vertices_[0].y, x1 = x0, y1 = y0;
+    for (const Vertex& v : vertices_) {
+      x0 = std::min(x0, v.x);
+      y0 = std::min(y0, v.y);
+      x1 = std::max(x1, v.x);
+      y1 = std::max(y1, v.y);
+    }
+    // The image starts and ends on even pixels, here and in the atlas, so that the 2 × 2
+    // blocks in which the shaders measure their derivatives are the same pixels in both.
+    auto even = [](int v) { return v & ~1; };
+    GroupImage g;
+    g.ox = even(static_cast<int>(std::floor(x0)));
+    g.oy = even(static_cast<int>(std::floor(y0)));
+    g.w = even(static_cast<int>(std::ceil(x1)) - g.ox + 1);
+    g.h = even(static_cast<int>(std::ceil(y1)) - g.oy + 1);
+    // One more texel right and below keeps the next area on even texels too.
+    if (g.h + 2 > groupAtlas_.height() && g.h + 2 <= LabelAtlas::MaxHeight) groupTooTall_ = true;
+    if (g.w > 0 && g.h > 0 && groupAtlas_.allocate(g.w + 1, g.h + 1, g.x, g.y)) {
+      for (Vertex& v : vertices_) {
+        v.x -= static_cast<float>(g.ox);
+        v.y -= static_cast<float>(g.oy);
+      }
+      if (!renderGroup(g, width, height)) {
+        vertices_.clear();
+        runs_.clear();
+        return nullptr;
+      }
+      g.commands.assign(list.commands.begin() + static_cast<long>(begin),
+                        list.commands.begin() + static_cast<long>(end));
+      made = &groupCache_.insert_or_assign(hash, std::move(g)).first->second;
+    } else {
+      groupsFull_ = true;
+    }
+  }
+  vertices_.clear();
+  runs_.clear();
+  labelsFull_ = false;
+  return made;
+}
+
+bool UiRenderer::renderGroup(const GroupImage& g, int width, int height) {
+  if (!groupFbo_) glGenFramebuffers(1, &groupFbo_);
+  if (!groupTexture_) glGenTextures(1, &groupTexture_);
+  GLint drawn = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, groupFbo_);
+  if (groupTextureHeight_ != groupAtlas_.height()) {
+    groupTextureHeight_ = groupAtlas_.height();
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, groupTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, LabelAtlas::Width, groupTextureHeight_, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glActiveTexture(GL_TEXTURE0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, groupTexture_,
+                           0);
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      Log::warning("ui: the group atlas cannot be drawn into; panels are drawn piece by piece");
+      groupsBroken_ = true;
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+      return false;
+    }
+  }
+  // The group's area starts clear; its quads then blend over it as they would over the frame.
+  glViewport(g.x, g.y, g.w, g.h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(g.x, g.y, g.w, g.h);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  bool keeping = false;
+  intoGroup_ = true;
+  drawQuads(g.w, g.h, keeping);
+  intoGroup_ = false;
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  glViewport(0, 0, width, height);
+  return true;
+}
+
+void UiRenderer::groupQuad(const GroupImage& g) {
+  const float du = 1.0f / static_cast<float>(LabelAtlas::Width);
+  const float dv = 1.0f / static_cast<float>(groupAtlas_.height());
+  const float x0 = static_cast<float>(g.ox), y0 = static_cast<float>(g.oy);
+  const float w = static_cast<float>(g.w), h = static_cast<float>(g.h);
+  // The image stands upright in the texture: its top row is the highest.
+  quad(x0, y0, x0 + w, y0 + h, static_cast<float>(g.x) * du, static_cast<float>(g.y + g.h) * dv,
+       static_cast<float>(g.x + g.w) * du, static_cast<float>(g.y) * dv, x0 + w * 0.5f,
+       y0 + h * 0.5f, w * 0.5f, h * 0.5f, Vec4(1.0f), 0.0f, 4.0f, 0.0f, 1.0f);
+}
+
+void UiRenderer::draw(const UiDrawList& list, int width, int height) {
+  ++frame_;
+  draws_ = 0;
+  reusedCommands_ = 0;
+  if (!programs_[0].shader || width <= 0 || height <= 0) return;
+  font_.beginFrame();
+  const size_t first = reused_ ? std::min(kept_.commands.size(), list.commands.size()) : 0;
+  reusedCommands_ = first;
+  findGroups(list, first, width, height);
+  for (int attempt = 0;; ++attempt) {
+    vertices_.clear();
+    runs_.clear();
+    keepQuad_ = SIZE_MAX;
+    labelsFull_ = false;
+    size_t nextGroup = 0;
+    for (size_t i = first; i < list.commands.size(); ++i) {
+      if (keep_ && i == keepAt_) keepQuad_ = vertices_.size() / 4;
+      if (nextGroup < groups_.size() && groups_[nextGroup].begin == i) {
+        const FoundGroup& g = groups_[nextGroup++];
+        if (const GroupImage* image = g.image) {
+          groupQuad(*image);
+          i = g.end - 1;
+          continue;
+        }
+      }
+      emit(list.commands[i]);
+    }
+    if (!labelsFull_) break;
+    // The frame's labels did not fit beside the older ones: start the label atlas afresh,
+    // and larger when even a fresh one could not hold them. At its largest, what fits shows.
+    labelCache_.clear();
+    // Labels that keep changing fill the atlas again and again: grow it then, too.
+    const bool soon = frame_ - lastLabelReset_ < LabelResetFrames;
+    lastLabelReset_ = frame_;
+    if (!labels_.clear(attempt > 0 || soon)) {
+      if (!warnedLabels_) Log::warning("ui: too much text on screen; some labels are left out");
+      warnedLabels_ = true;
+      break;
+    }
+    Log::info("ui: label atlas started afresh (" + std::to_string(LabelAtlas::Width) + "x" +
+              std::to_string(labels_.height()) + ")");
+  }
+  if (keep_ && keepQuad_ == SIZE_MAX) keepQuad_ = vertices_.size() / 4;
+  if (keep_) {
+    kept_.commands.assign(list.commands.begin(),
+                          list.commands.begin() +
+                              static_cast<long>(std::min(keepAt_, list.commands.size())));
+  }
   flush(width, height);
+  // The next draw starts afresh unless reuseFrame says otherwise.
+  reused_ = false;
+  keep_ = false;
+}
+
+// The kept frame goes to and from the framebuffer by blits, texel for texel.
+void UiRenderer::keepFrame(int width, int height) {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLint drawn = 0, read = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  if (!kept_.texture || kept_.width != width || kept_.height != height) {
+    if (!kept_.texture) glGenTextures(1, &kept_.texture);
+    if (!kept_.framebuffer) glGenFramebuffers(1, &kept_.framebuffer);
+    glBindTexture(GL_TEXTURE_2D, kept_.texture);
+    // On desktop GL, BGRA data makes the driver pick the window's own pixel layout.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, gles_ ? GL_RGBA : GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept_.framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept_.texture,
+                           0);
+    kept_.width = width;
+    kept_.height = height;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept_.framebuffer);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+    Log::warning("ui: the frame cannot be kept; still screens are drawn whole every frame (GL "
+                 "error " +
+                 std::to_string(e) + ")");
+    keepingFailed_ = true;
+    dropKeptFrame();
+    return;
+  }
+  kept_.valid = true;
+  kept_.picture = previousPicture_;
+}
+
+void UiRenderer::drawKeptFrame(int width, int height) {
+  GLint read = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_.framebuffer);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  ++draws_;
+}
+
+void UiRenderer::dropKeptFrame() {
+  if (kept_.framebuffer) glDeleteFramebuffers(1, &kept_.framebuffer);
+  if (kept_.texture) glDeleteTextures(1, &kept_.texture);
+  kept_.framebuffer = kept_.texture = 0;
+  kept_.width = kept_.height = 0;
+  kept_.valid = false;
+  kept_.commands.clear();
+  kept_.commands.shrink_to_fit();
+  std::vector<UiDrawCommand>().swap(previous_);
 }
 
 void UiRenderer::uploadAtlas() {
-  if (atlas_.patches().empty() && atlas_.clearFrom() >= UiAtlas::Size) return;
+  if (atlas_.patches().empty()) return;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (atlas_.clearFrom() < UiAtlas::Size) {
-    // Zeros a strip at a time, so no image-sized buffer is ever held on the CPU.
-    constexpr int Strip = 64;
-    const std::vector<uint8_t> zeros(static_cast<size_t>(UiAtlas::Size) * Strip, 0);
-    for (int y = atlas_.clearFrom(); y < UiAtlas::Size; y += Strip)
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, UiAtlas::Size, std::min(Strip, UiAtlas::Size - y),
-                      GL_RED, GL_UNSIGNED_BYTE, zeros.data());
-  }
   for (const UiAtlas::Patch& p : atlas_.patches())
     glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RED, GL_UNSIGNED_BYTE,
                     atlas_.staged(p));
   atlas_.uploaded();
 }
 
+void UiRenderer::uploadLabels() {
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, labelTexture_);
+  if (labelTextureHeight_ != labels_.height()) {
+    // Made at first use and again when the atlas grows; every label is composed anew then,
+    // so the old texels are not needed.
+    labelTextureHeight_ = labels_.height();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, LabelAtlas::Width, labelTextureHeight_, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  if (!labels_.patches().empty()) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const LabelAtlas::Patch& p : labels_.patches())
+      glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                      labels_.staged(p));
+    labels_.uploaded();
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void UiRenderer::flush(int width, int height) {
-  if (vertices_.empty()) return;
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  uploadAtlas();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  if (reused_) {
+    glViewport(0, 0, width, height);
+    drawKeptFrame(width, height);
+  }
+  bool keeping = keep_;
+  if (vertices_.empty()) {
+    if (keeping) keepFrame(width, height);
+    glBindVertexArray(0);
+    return;
+  }
+  drawQuads(width, height, keeping);
+  if (keeping) keepFrame(width, height);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+void UiRenderer::drawQuads(int width, int height, bool& keeping) {
+  uploadLabels();
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  uploadAtlas();
   glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // the shaders give premultiplied colours
+  glActiveTexture(GL_TEXTURE2);
+  // Not while drawing into it: a group's own quads never sample the group atlas.
+  glBindTexture(GL_TEXTURE_2D, intoGroup_ ? 0 : groupTexture_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
@@ -462,13 +986,21 @@ void UiRenderer::flush(int width, int height) {
       p.shader->use();
       glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
       glUniform1i(p.atlas, 0);
+      glUniform1i(p.labels, 1);
+      glUniform1i(p.groups, 2);
       boundVariant = run.variant;
     }
     size_t q = static_cast<size_t>(run.first);
     const size_t end = q + static_cast<size_t>(run.count);
     while (q < end) {
+      if (keeping && q == keepQuad_) {
+        keepFrame(width, height);
+        keeping = false;
+      }
       const size_t base = q / batch * batch;
-      const size_t n = std::min(end, base + batch) - q;
+      size_t stop = std::min(end, base + batch);
+      if (keeping && keepQuad_ > q) stop = std::min(stop, keepQuad_);
+      const size_t n = stop - q;
       if (base != boundBase) {
         bindBatch(base);
         boundBase = base;
@@ -479,8 +1011,6 @@ void UiRenderer::flush(int width, int height) {
       q += n;
     }
   }
-  glBindVertexArray(0);
-  glDisable(GL_BLEND);
 }
 
 } // namespace gallop::render

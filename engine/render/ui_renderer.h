@@ -2,7 +2,13 @@
 // UiRenderer: draws a UiDrawList on top of the frame in one batch: rounded rectangles
 // (a distance function in the fragment shader), horizontal and radial fills, procedural
 // sprites (distance fields in the atlas, tinted), and text laid out here (alignment,
-// word wrap, outline, caret) from glyphs in the same atlas.
+// word wrap, outline, caret). Each text label is composed once, glyphs and outline, into
+// the label atlas and drawn as one quad while it shows the same.
+//
+// Screens without a 3D view (menus) keep a copy of the frame: once the scene's picture and
+// the list's leading commands are the same as on the frame before, the framebuffer after
+// them is copied to a texture, and later frames draw that copy in place of the scene and
+// those commands, as long as they stay the same (compared command by command).
 
 #include "engine/render/font.h"
 #include "engine/ui/ui_draw_list.h"
@@ -11,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gallop::render {
@@ -27,8 +34,8 @@ struct TextLine {
 // Lays out `text` at pixel size `px` for a box `maxWidth` wide: splits at "\n" and, with
 // `wrap`, between words (a word longer than the box breaks between letters). Fills
 // `lines` (cleared first; no allocation once it has grown).
-void layoutText(Font& font, UiAtlas& atlas, const std::string& text, int px, bool bold,
-                float maxWidth, bool wrap, std::vector<TextLine>& lines);
+void layoutText(Font& font, const std::string& text, int px, bool bold, float maxWidth, bool wrap,
+                std::vector<TextLine>& lines);
 
 class UiRenderer {
 public:
@@ -45,8 +52,16 @@ public:
   // return false with `error`; a missing font is not a failure: it is logged once and the
   // UI draws without text.
   bool init(const char* shaderHeader, const std::string& fontPath, std::string& error);
+  // Call before drawing the scene under the list. `scenePicture` names what the scene draws
+  // when it is a fixed picture (the same value, the same pixels), 0 when it moves (a 3D
+  // view: nothing is kept). True when the kept copy of an earlier frame stands for the
+  // scene and the list's first commands: the caller then skips the scene, and the next
+  // draw of this list starts from the copy.
+  bool reuseFrame(const UiDrawList& list, int width, int height, uint64_t scenePicture);
   // Draws the list over the current framebuffer of width × height pixels.
   void draw(const UiDrawList& list, int width, int height);
+  // Leading commands of the last draw that came from the kept copy (0: none).
+  size_t reusedCommands() const { return reusedCommands_; }
   // True when text can be drawn.
   bool hasFont() const { return font_.ready(); }
   // Quads drawn by the last draw.
@@ -69,7 +84,51 @@ private:
   void rect(const UiDrawCommand& c);
   void sprite(const UiDrawCommand& c);
   void text(const UiDrawCommand& c);
+  // A composed text label in the label atlas, and what it shows (see label()).
+  struct Label {
+    int x = 0, y = 0, w = 0, h = 0; // atlas texels
+    int ox = 0, oy = 0;             // offset from the first glyph's pen and line top, px
+    std::vector<uint32_t> signature;
+  };
+  // Draws the glyphs laid out in placed_ as one label quad, composing it first when new.
+  void label(const UiDrawCommand& c, int px);
+  // Composes placed_ (glyphs over their `outline`-pixel outlines) into the label atlas;
+  // false when it is full.
+  bool composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int px, int outline, Label& out);
+  // Sends the label atlas's new blocks to its texture (made or grown as needed).
+  void uploadLabels();
   void flush(int width, int height);
+  // Draws vertices_ by runs into the bound framebuffer, width × height pixels; with
+  // `keeping`, copies the frame at keepQuad_ on the way (and clears `keeping`).
+  void drawQuads(int width, int height, bool& keeping);
+  // Appends the quads of one command.
+  void emit(const UiDrawCommand& c);
+  // A composed group of commands in the group atlas (see findGroups).
+  struct GroupImage {
+    int x = 0, y = 0, w = 0, h = 0; // atlas texels, rows from the bottom
+    int ox = 0, oy = 0;             // the image's top-left on the screen, px
+    std::vector<UiDrawCommand> commands;
+  };
+  struct FoundGroup {
+    size_t begin, end;       // commands
+    const GroupImage* image; // nullptr: drawn command by command this frame
+  };
+  // Finds this frame's groups from command `first` on, composing those that held still.
+  void findGroups(const UiDrawList& list, size_t first, int width, int height);
+  // Composes commands begin..end into the group atlas; nullptr when it cannot.
+  const GroupImage* composeGroup(const UiDrawList& list, size_t begin, size_t end, uint64_t hash,
+                                 int width, int height);
+  // Draws vertices_ (moved to the image's origin) into the image's area of the atlas.
+  // False (logged once) when the atlas cannot be drawn into.
+  bool renderGroup(const GroupImage& g, int width, int height);
+  // Appends the quad that shows a composed group.
+  void groupQuad(const GroupImage& g);
+  // Copies the framebuffer into the kept frame's texture (made or resized as needed).
+  void keepFrame(int width, int height);
+  // Copies the kept frame over the whole framebuffer.
+  void drawKeptFrame(int width, int height);
+  // Forgets the kept frame and frees its texture.
+  void dropKeptFrame();
   // Sends the atlas's staged blocks (and any rows to clear) to the bound texture.
   void uploadAtlas();
 
@@ -79,10 +138,10 @@ private:
   std::vector<std::future<void>> spriteJobs_; // rows of sprite cells, rasterised apart
   std::future<std::string> fontJob_;          // "" when the font opened, else the reason
   // One program per kind of quad (see UiFragment).
-  static constexpr int VariantCount = 3;
+  static constexpr int VariantCount = 5;
   struct Program {
     std::unique_ptr<Shader> shader;
-    int screen = -1, atlas = -1;
+    int screen = -1, atlas = -1, labels = -1, groups = -1;
   };
   std::array<Program, VariantCount> programs_;
   // Consecutive quads of one kind, drawn with one program.
@@ -101,6 +160,50 @@ private:
     float penX, y; // pen position and line top
   };
   std::vector<Placed> placed_;
+  LabelAtlas labels_;
+  unsigned labelTexture_ = 0;
+  int labelTextureHeight_ = 0;
+  std::unordered_map<uint64_t, Label> labelCache_;
+  std::vector<uint32_t> signature_; // scratch
+  std::vector<float> compose_;      // scratch, RGBA
+  bool labelsFull_ = false;
+  LabelAtlas groupAtlas_{512};
+  unsigned groupTexture_ = 0, groupFbo_ = 0;
+  int groupTextureHeight_ = 0;
+  std::unordered_map<uint64_t, GroupImage> groupCache_;
+  std::vector<FoundGroup> groups_;   // this frame's, in order
+  std::vector<uint64_t> seenNow_;    // the groups of this frame, by hash
+  std::vector<uint64_t> seenBefore_; // and of the last
+  bool groupsFull_ = false, groupTooTall_ = false;
+  bool intoGroup_ = false;    // drawing into the group atlas
+  bool groupsBroken_ = false; // it cannot be drawn into: no groups are composed
+  long lastGroupReset_ = -100000;
+  long frame_ = 0;                // draws so far
+  long lastLabelReset_ = -100000; // the draw at which the label atlas last started afresh
+  bool warnedLabels_ = false;
+
+  // The kept frame: a copy of the framebuffer after the scene and `commands`.
+  struct KeptFrame {
+    unsigned texture = 0, framebuffer = 0;
+    int width = 0, height = 0; // of the texture and the frame it holds
+    uint64_t picture = 0;      // the scene picture under the commands
+    bool valid = false;        // holds a frame
+    std::vector<UiDrawCommand> commands;
+  };
+  KeptFrame kept_;
+  bool gles_ = false;          // an OpenGL ES context
+  bool keepingFailed_ = false; // the framebuffer could not be copied: frames are drawn whole
+  std::vector<UiDrawCommand> previous_; // the list of the last frame of a fixed picture
+  uint64_t previousPicture_ = 0;
+  int previousWidth_ = 0, previousHeight_ = 0;
+  bool reused_ = false; // this frame starts from the kept frame
+  size_t reusedCommands_ = 0;
+  size_t keepAt_ = 0; // copy the frame after this many commands (with keep_)
+  bool keep_ = false;
+  size_t keepQuad_ = 0;       // the first quad after those commands
+  size_t growMin_ = 0;        // fewest unchanged commands over the frames counted in growFrames_
+  int growFrames_ = 0;        // frames in a row with more unchanged commands than are kept
+  long lastBroken_ = -100000; // the draw at which the kept frame last stopped matching
 };
 
 } // namespace gallop::render

@@ -11,6 +11,7 @@ namespace gallop {
 
 struct UiRect {
   float x = 0, y = 0, w = 0, h = 0; // pixels, from the window's top-left corner
+  bool operator==(const UiRect&) const = default;
 };
 
 struct UiDrawCommand {
@@ -32,6 +33,8 @@ struct UiDrawCommand {
   Vec4 outline{0.0f}; // text outline colour; alpha 0 for none
   bool caret = false; // draw a text caret after `caretByte` bytes of `text`
   int caretByte = 0;
+  // Two commands that compare equal draw the same pixels.
+  bool operator==(const UiDrawCommand&) const = default;
 };
 
 struct UiDrawList {

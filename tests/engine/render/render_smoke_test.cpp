@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace gallop {
 namespace {
@@ -226,6 +228,79 @@ TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
   EXPECT_EQ(offscreen.renderer().counters().models, 0);
 }
 
+// A menu's frames start from a kept copy once they repeat, and look exactly as if drawn whole;
+// a change in the UI or in the sky is drawn at once, never covered by the stale copy.
+TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
+  Engine e;
+  auto scene = std::make_unique<Scene>("MainMenu", 1);
+  scene->environment.clearOnly = true;
+  scene->environment.skyTop = {0.0f, 0.0f, 1.0f};
+  scene->environment.skyHorizon = {0.0f, 0.0f, 1.0f};
+  SceneObject& canvas = scene->create("Canvas");
+  canvas.add<Canvas>();
+  SceneObject& panel = canvas.addChild("Panel");
+  panel.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {40, 40}, {400, 300});
+  Image& shade = panel.add<Image>();
+  shade.color = {1.0f, 0.0f, 0.0f, 0.5f};
+  shade.cornerRadius = 30.0f;
+  SceneObject& dot = canvas.addChild("Dot");
+  dot.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {800, 400}, {100, 100});
+  Image& dotImage = dot.add<Image>();
+  dotImage.color = {0.0f, 1.0f, 0.0f, 1.0f};
+  e.scenes.setActive(std::move(scene));
+  e.step(1.0f / 60.0f);
+
+  std::vector<uint8_t> whole, px;
+  offscreen.renderFrame(e, whole);
+  EXPECT_EQ(offscreen.renderer().counters().uiKept, 0) << "nothing to reuse on the first frame";
+  offscreen.renderFrame(e, px); // the same again: kept from here on
+  offscreen.renderFrame(e, px);
+  EXPECT_EQ(offscreen.renderer().counters().uiKept, 2);
+  EXPECT_EQ(px, whole) << "a reused frame is the frame drawn whole, pixel for pixel";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    int x, y;     // a pixel that must show it
+    Rgb expected; // within 8 per channel
+  };
+  const std::vector<Change> changes = {
+      {"the last command",
+       [&] {
+         dotImage.color = {1, 1, 1, 1};
+       },
+       425,
+       225,
+       {255, 255, 255}},
+      {"the first command",
+       [&] {
+         shade.color = {0, 0, 0, 1};
+       },
+       100,
+       100,
+       {0, 0, 0}},
+      {"the sky",
+       [&] {
+         e.scenes.active().environment.skyTop = {1, 1, 0};
+         e.scenes.active().environment.skyHorizon = {1, 1, 0};
+       },
+       600,
+       20,
+       {255, 255, 0}},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    for (int frame = 0; frame < 3; ++frame) {
+      offscreen.renderFrame(e, px);
+      const Rgb got = at(px, c.x, c.y);
+      EXPECT_NEAR(got.r, c.expected.r, 8) << c.what << ", frame " << frame;
+      EXPECT_NEAR(got.g, c.expected.g, 8) << c.what << ", frame " << frame;
+      EXPECT_NEAR(got.b, c.expected.b, 8) << c.what << ", frame " << frame;
+    }
+  }
+  EXPECT_EQ(offscreen.renderer().counters().uiKept, 2) << "kept again once it held still";
+}
+
 // The warm-up builds every program a frame uses, piece by piece behind a menu, and leaves
 // nothing on screen: the menu's next frame is the same picture.
 TEST_F(RenderSmoke, WarmUpBehindAMenuLeavesNoTraceAndEndsReady) {
@@ -332,6 +407,54 @@ TEST_F(RenderSmoke, TextAndSpritesDrawTintedWhereTheDrawListSays) {
   EXPECT_LT(dot.r, 40);
   EXPECT_GT(at(px, 450, 280).r, 200) << "the filled left half";
   EXPECT_LT(at(px, 550, 280).r, 30) << "the empty right half";
+}
+
+// A panel with its icon and label that holds still is composed once and then drawn as one
+// quad, looking as it did drawn piece by piece; one that moves is drawn piece by piece.
+TEST_F(RenderSmoke, StillPanelsDrawAsOneQuadThatLooksTheSame) {
+  if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
+  UiDrawList list;
+  UiDrawCommand panel;
+  panel.rect = {100, 100, 300, 160};
+  panel.color = {0.1f, 0.2f, 0.6f, 1.0f};
+  panel.cornerRadius = 24.0f;
+  list.commands.push_back(panel);
+  UiDrawCommand icon;
+  icon.kind = UiDrawCommand::Kind::Sprite;
+  icon.sprite = "star";
+  icon.rect = {120, 120, 80, 80};
+  icon.color = {1, 1, 0, 0.8f};
+  list.commands.push_back(icon);
+  UiDrawCommand text;
+  text.kind = UiDrawCommand::Kind::Text;
+  text.rect = {200, 120, 190, 120};
+  text.text = "GO";
+  text.fontSize = 48;
+  text.bold = true;
+  text.outline = {0, 0, 0, 0.55f};
+  list.commands.push_back(text);
+
+  std::vector<uint8_t> first, px;
+  offscreen.renderUi(list, first);
+  EXPECT_EQ(offscreen.renderer().counters().uiQuads, 3) << "panel, icon and label";
+  offscreen.renderUi(list, px);
+  offscreen.renderUi(list, px);
+  EXPECT_EQ(offscreen.renderer().counters().uiQuads, 1) << "the three as one";
+  // Inside the opaque panel, where drawing again over the last frame changes nothing.
+  int worst = 0;
+  for (int y = 124; y < 236; ++y)
+    for (int x = 124; x < 376; ++x) {
+      const Rgb a = at(first, x, y), b = at(px, x, y);
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  EXPECT_LE(worst, 2) << "the composed panel looks as it does drawn piece by piece";
+
+  for (int frame = 0; frame < 3; ++frame) {
+    for (UiDrawCommand& c : list.commands)
+      c.rect.x += 4.0f;
+    offscreen.renderUi(list, px);
+    EXPECT_EQ(offscreen.renderer().counters().uiQuads, 3) << "a moving panel, frame " << frame;
+  }
 }
 
 TEST(RenderPng, WritesAFileAndRefusesABadPath) {

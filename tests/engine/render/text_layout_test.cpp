@@ -45,14 +45,13 @@ protected:
   }
   std::vector<std::string> lines(const std::string& text, float width, bool wrap = true) {
     std::vector<TextLine> out;
-    layoutText(font, atlas, text, 20, false, width, wrap, out);
+    layoutText(font, text, 20, false, width, wrap, out);
     std::vector<std::string> s;
     for (const TextLine& l : out)
       s.push_back(text.substr(l.begin, l.end - l.begin));
     return s;
   }
   Font font;
-  UiAtlas atlas;
 };
 
 TEST_F(TextLayout, BreaksAtNewlinesAndBetweenWords) {
@@ -73,32 +72,60 @@ TEST_F(TextLayout, BreaksAtNewlinesAndBetweenWords) {
   EXPECT_EQ(lines("a\n", 100), (V{"a", ""}));
 }
 
-// The atlas image lives only on the GPU: a new glyph is staged as one block (its ink and a
-// zeroed pad), and a recycle drops the glyph blocks still waiting but keeps the sprite band.
-TEST_F(TextLayout, AtlasStagesGlyphBlocksUntilUploaded) {
-  const int band = UiAtlas::SpriteCell * UiAtlas::SpriteRows;
-  EXPECT_EQ(atlas.clearFrom(), band);
-  atlas.stage(0, 0, UiAtlas::Size, band);
-  const Font::Glyph* g = font.glyph('A', 40, false, atlas);
+// A glyph keeps its ink on the CPU, cropped: every row and column of its bitmap has ink at
+// its edges, and its outline is larger on every side by the outline's width.
+TEST_F(TextLayout, GlyphsKeepTheirInkCropped) {
+  const Font::Glyph* g = font.glyph('A', 40, false);
   ASSERT_TRUE(g);
-  ASSERT_EQ(atlas.patches().size(), 2u);
-  const UiAtlas::Patch& p = atlas.patches()[1];
-  EXPECT_EQ(std::vector<int>({p.x, p.y, p.w, p.h}),
-            std::vector<int>({g->x, g->y, g->w + 1, g->h + 1}));
-  const uint8_t* texels = atlas.staged(p);
-  int ink = 0, pad = 0;
-  for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x)
-      (x == g->w || y == g->h ? pad : ink) += texels[y * p.w + x] > 0;
-  EXPECT_GT(ink, 0);
-  EXPECT_EQ(pad, 0);
+  ASSERT_GT(g->w, 0);
+  const uint8_t* ink = font.coverage(*g);
+  int top = 0, left = 0;
+  for (int x = 0; x < g->w; ++x)
+    top += ink[x] > 0;
+  for (int y = 0; y < g->h; ++y)
+    left += ink[y * g->w] > 0;
+  EXPECT_GT(top, 0);
+  EXPECT_GT(left, 0);
+  const Font::Glyph* o = font.glyph('A', 40, false, 3);
+  ASSERT_TRUE(o);
+  EXPECT_NEAR(o->w, g->w + 6, 2);
+  EXPECT_NEAR(o->ox, g->ox - 3, 1);
+  EXPECT_EQ(font.glyph(' ', 40, false)->w, 0) << "a space has no ink";
+}
 
-  atlas.clearGlyphs();
+// Labels pack in shelves; a full atlas says so, and starts afresh, doubling in height when
+// asked, up to its largest size.
+TEST(LabelAtlasTest, PacksFillsAndGrows) {
+  LabelAtlas atlas;
+  int x = 0, y = 0;
+  const int half = LabelAtlas::Width / 2 - 20;
+  ASSERT_TRUE(atlas.allocate(half, 60, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 0}));
+  ASSERT_TRUE(atlas.allocate(half, 20, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 0})) << "beside, with a pad";
+  ASSERT_TRUE(atlas.allocate(100, 60, x, y));
+  EXPECT_EQ(y, 61) << "a new shelf below the tallest of the last";
+  EXPECT_FALSE(atlas.allocate(100, LabelAtlas::FirstHeight - 61, x, y))
+      << "taller than the room left below";
+  EXPECT_TRUE(atlas.allocate(100, LabelAtlas::FirstHeight - 62, x, y)) << "just fits";
+  EXPECT_FALSE(atlas.allocate(LabelAtlas::Width, 10, x, y)) << "wider than the atlas";
+
+  uint8_t* block = atlas.stage(0, 0, 2, 3);
+  block[2 * 3 * 4 - 1] = 7;
   ASSERT_EQ(atlas.patches().size(), 1u);
-  EXPECT_EQ(atlas.patches()[0].y, 0);
-  atlas.uploaded();
+  EXPECT_EQ(atlas.staged(atlas.patches()[0])[23], 7) << "four bytes a texel";
+
+  ASSERT_TRUE(atlas.clear(false));
   EXPECT_TRUE(atlas.patches().empty());
-  EXPECT_EQ(atlas.clearFrom(), UiAtlas::Size);
+  EXPECT_EQ(atlas.height(), LabelAtlas::FirstHeight);
+  ASSERT_TRUE(atlas.allocate(100, 60, x, y));
+  EXPECT_EQ(y, 0);
+  int grown = 0;
+  while (atlas.clear(true))
+    ++grown;
+  EXPECT_EQ(atlas.height(), LabelAtlas::MaxHeight);
+  EXPECT_EQ(LabelAtlas::FirstHeight << grown, LabelAtlas::MaxHeight);
+  EXPECT_TRUE(atlas.allocate(500, LabelAtlas::MaxHeight - 1, x, y));
 }
 
 } // namespace
