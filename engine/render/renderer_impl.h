@@ -171,6 +171,11 @@ struct Renderer::Impl {
   bool begin(World& e, int w, int h);
   // Runs warm-up piece `piece`; false when there is no such piece.
   bool warmUp(int piece);
+  // The warm-up's pieces: build a program, then draw once in each state its pass uses.
+  void warmWorld(std::string& error);
+  void warmSky(std::string& error);
+  void warmBillboards(std::string& error);
+  void warmUiQuads();
   // True once every program is built and has run in each of its states.
   bool warm() const { return warmPiece >= WarmPieces; }
   static constexpr int WarmPieces = 6;
