@@ -107,14 +107,7 @@ void Renderer::Impl::warmWorld(std::string& error) {
   glBindBuffer(GL_ARRAY_BUFFER, warmVbo);
   glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
   setModelVertexLayout();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(Camera::ReversesWinding ? GL_CW : GL_CCW);
-  glDisable(GL_BLEND);
-  glDepthRangef(0.0f, NearDepthShare);
+  setOpaqueState();
   const Mat4 identity(1.0f);
   setWorldCommon(Environment{}, identity, Vec3(0.0f));
   glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(identity));

@@ -185,6 +185,8 @@ struct Renderer::Impl {
   // The sky of a screen without a camera: a top-to-bottom blend.
   void drawScreenSky(const Environment& env);
   void drawWorld(World& e, const Environment& env, Camera& cam, int w, int h);
+  // Sets the opaque models' GL state (shared by the world pass and its warm-up).
+  void setOpaqueState();
   void drawModels(const render::Frustum& planes, float fogEnd, float seconds);
   void drawModel(const Item& it, const render::Frustum& planes, float fogEnd, float seconds);
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
