@@ -175,14 +175,9 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
   }
 }
 
-void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, int w, int h) {
-  const Mat4 view = cam.view(interpolation);
-  const Mat4 viewProj = cam.projection(w, h) * view;
-  const Vec3 camPos = drawnPosition(cam.object());
-  Frustum planes;
-  frustumPlanes(viewProj, planes);
-  const float seconds = static_cast<float>(e.time.time);
-
+// The opaque models' state: depth tested and written, back faces culled, no blending, in
+// the near share of the depth range (the sky keeps the far share).
+void Renderer::Impl::setOpaqueState() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -191,6 +186,17 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
   glFrontFace(Camera::ReversesWinding ? GL_CW : GL_CCW);
   glDisable(GL_BLEND);
   glDepthRangef(0.0f, NearDepthShare);
+}
+
+void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, int w, int h) {
+  const Mat4 view = cam.view(interpolation);
+  const Mat4 viewProj = cam.projection(w, h) * view;
+  const Vec3 camPos = drawnPosition(cam.object());
+  Frustum planes;
+  frustumPlanes(viewProj, planes);
+  const float seconds = static_cast<float>(e.time.time);
+
+  setOpaqueState();
 
   setWorldCommon(env, viewProj, camPos);
   drawModels(planes, env.fogEnd, seconds);

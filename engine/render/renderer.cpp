@@ -89,98 +89,98 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   return true;
 }
 
-bool Renderer::Impl::warmUp(int piece) {
-  std::string error;
-  // Each draw below is one triangle in the state its pass sets, inside a one-pixel scissor
-  // (the frame after clears it): the driver builds its code for that program and state.
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(0, 0, 1, 1);
-  switch (piece) {
-  case 0: { // the world program, in the opaque models' state
-    if (!world.build(header, WorldVertex, WorldFragment, "world", error)) break;
-    wu = {
-        world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
+// Each warm-up draw is one triangle in the state its pass sets, inside a one-pixel scissor
+// (the frame after clears it): the driver builds its code for that program and state.
+
+// The world program, in the opaque models' state.
+void Renderer::Impl::warmWorld(std::string& error) {
+  if (!world.build(header, WorldVertex, WorldFragment, "world", error)) return;
+  wu = {world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
         world.uniform("uTint2"),      world.uniform("uSunDir"),        world.uniform("uSunColor"),
         world.uniform("uAmbientSky"), world.uniform("uAmbientGround"), world.uniform("uCameraPos"),
         world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog"),
         world.uniform("uRim")};
-    const Vertex corners[3]{};
-    glGenVertexArrays(1, &warmVao);
-    glGenBuffers(1, &warmVbo);
-    glBindVertexArray(warmVao);
-    glBindBuffer(GL_ARRAY_BUFFER, warmVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    setModelVertexLayout();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(Camera::ReversesWinding ? GL_CW : GL_CCW);
-    glDisable(GL_BLEND);
-    glDepthRangef(0.0f, NearDepthShare);
-    const Mat4 identity(1.0f);
-    setWorldCommon(Environment{}, identity, Vec3(0.0f));
-    glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(identity));
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    break;
+  const Vertex corners[3]{};
+  glGenVertexArrays(1, &warmVao);
+  glGenBuffers(1, &warmVbo);
+  glBindVertexArray(warmVao);
+  glBindBuffer(GL_ARRAY_BUFFER, warmVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  setModelVertexLayout();
+  setOpaqueState();
+  const Mat4 identity(1.0f);
+  setWorldCommon(Environment{}, identity, Vec3(0.0f));
+  glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(identity));
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+// The sky behind a 3D view, at the far plane.
+void Renderer::Impl::warmSky(std::string& error) {
+  if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) return;
+  su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
+        sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
+        sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthRangef(NearDepthShare, 1.0f);
+  const Mat4 identity(1.0f);
+  drawSky(Environment{}, &identity, Vec3(0.0f), false);
+}
+
+// The billboards: shadows, rings, halos, particles and precipitation.
+void Renderer::Impl::warmBillboards(std::string& error) {
+  if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) return;
+  bu = {sprite.uniform("uViewProj"), sprite.uniform("uCameraPos"), sprite.uniform("uFog")};
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDepthRangef(0.0f, NearDepthShare);
+  sprites.assign(6, SpriteVertexData{});
+  flushBillboards(Environment{}, Vec3(0.0f), Mat4(1.0f));
+  sprites.clear();
+}
+
+// Every kind of UI quad: shapes, atlas sprites, partial fills and text labels.
+void Renderer::Impl::warmUiQuads() {
+  UiDrawList list;
+  list.commands.reserve(4); // `shape` is copied after later additions
+  UiDrawCommand& shape = list.commands.emplace_back();
+  shape.rect = {0, 0, 1, 1};
+  UiDrawCommand& fill = list.commands.emplace_back(shape);
+  fill.fill = UiDrawCommand::Fill::Horizontal;
+  fill.fillAmount = 0.5f;
+  if (!spriteNames().empty()) {
+    UiDrawCommand& icon = list.commands.emplace_back(shape);
+    icon.kind = UiDrawCommand::Kind::Sprite;
+    icon.sprite = std::string(spriteNames().front());
   }
-  case 1: { // the sky behind a 3D view, at the far plane
-    if (!sky.build(header, SkyVertex, SkyFragment, "sky", error)) break;
-    su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
-          sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
-          sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthRangef(NearDepthShare, 1.0f);
-    const Mat4 identity(1.0f);
-    drawSky(Environment{}, &identity, Vec3(0.0f), false);
-    break;
-  }
-  case 2: { // the billboards: shadows, rings, halos, particles and precipitation
-    if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) break;
-    bu = {sprite.uniform("uViewProj"), sprite.uniform("uCameraPos"), sprite.uniform("uFog")};
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glDepthRangef(0.0f, NearDepthShare);
-    sprites.assign(6, SpriteVertexData{});
-    flushBillboards(Environment{}, Vec3(0.0f), Mat4(1.0f));
-    sprites.clear();
-    break;
-  }
+  UiDrawCommand& text = list.commands.emplace_back();
+  text.kind = UiDrawCommand::Kind::Text;
+  text.rect = {0, 0, 1, 1};
+  text.text.push_back('.');
+  ui.draw(list, std::max(1, lastWidth), std::max(1, lastHeight));
+}
+
+bool Renderer::Impl::warmUp(int piece) {
+  if (piece < 0 || piece >= WarmPieces) return false;
+  std::string error;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  switch (piece) {
+  case 0: warmWorld(error); break;
+  case 1: warmSky(error); break;
+  case 2: warmBillboards(error); break;
   case 3: // the draining rings on the ground
-    if (!radialFills.init(header, error)) break;
-    radialFills.warmUp();
+    if (radialFills.init(header, error)) radialFills.warmUp();
     break;
   case 4: // the debug overlay (drawn only when it is switched on)
     debug.init(header, error);
     break;
-  case 5: { // every kind of UI quad: shapes, atlas sprites, partial fills and text labels
-    UiDrawList list;
-    list.commands.reserve(4); // `shape` is copied after later additions
-    UiDrawCommand& shape = list.commands.emplace_back();
-    shape.rect = {0, 0, 1, 1};
-    UiDrawCommand& fill = list.commands.emplace_back(shape);
-    fill.fill = UiDrawCommand::Fill::Horizontal;
-    fill.fillAmount = 0.5f;
-    if (!spriteNames().empty()) {
-      UiDrawCommand& icon = list.commands.emplace_back(shape);
-      icon.kind = UiDrawCommand::Kind::Sprite;
-      icon.sprite = std::string(spriteNames().front());
-    }
-    UiDrawCommand& text = list.commands.emplace_back();
-    text.kind = UiDrawCommand::Kind::Text;
-    text.rect = {0, 0, 1, 1};
-    text.text.push_back('.');
-    ui.draw(list, std::max(1, lastWidth), std::max(1, lastHeight));
-    break;
-  }
-  default: glDisable(GL_SCISSOR_TEST); return false;
+  default: warmUiQuads(); break;
   }
   glDisable(GL_SCISSOR_TEST);
   glDepthRangef(0.0f, 1.0f);

@@ -171,6 +171,11 @@ struct Renderer::Impl {
   bool begin(World& e, int w, int h);
   // Runs warm-up piece `piece`; false when there is no such piece.
   bool warmUp(int piece);
+  // The warm-up's pieces: build a program, then draw once in each state its pass uses.
+  void warmWorld(std::string& error);
+  void warmSky(std::string& error);
+  void warmBillboards(std::string& error);
+  void warmUiQuads();
   // True once every program is built and has run in each of its states.
   bool warm() const { return warmPiece >= WarmPieces; }
   static constexpr int WarmPieces = 6;
@@ -180,6 +185,8 @@ struct Renderer::Impl {
   // The sky of a screen without a camera: a top-to-bottom blend.
   void drawScreenSky(const Environment& env);
   void drawWorld(World& e, const Environment& env, Camera& cam, int w, int h);
+  // Sets the opaque models' GL state (shared by the world pass and its warm-up).
+  void setOpaqueState();
   void drawModels(const render::Frustum& planes, float fogEnd, float seconds);
   void drawModel(const Item& it, const render::Frustum& planes, float fogEnd, float seconds);
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
