@@ -161,12 +161,7 @@ bool UiRenderer::renderGroup(const GroupImage& g, int width, int height) {
     groupTextureHeight_ = groupAtlas_.height();
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, groupTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, LabelAtlas::Width, groupTextureHeight_, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ui_internal::makeAtlasTexture(LabelAtlas::Width, groupTextureHeight_);
     glActiveTexture(GL_TEXTURE0);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, groupTexture_,
                            0);

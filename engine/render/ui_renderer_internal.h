@@ -4,6 +4,8 @@
 // the label atlas), ui_renderer_groups.cpp (the group atlas) and ui_renderer_kept.cpp (the
 // kept copy of a still frame).
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -15,6 +17,16 @@ inline constexpr long LabelResetFrames = 600;
 // A colour channel from 0..1 to a byte, rounded.
 inline uint8_t byteOf(float v) {
   return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// Gives the bound 2D texture fresh RGBA storage of width × height, sampled texel for texel
+// (nearest, clamped): the label and group atlases, whose old texels are composed anew.
+inline void makeAtlasTexture(int width, int height) {
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 } // namespace gallop::render::ui_internal

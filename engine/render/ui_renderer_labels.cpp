@@ -257,12 +257,7 @@ void UiRenderer::uploadLabels() {
     // Made at first use and again when the atlas grows; every label is composed anew then,
     // so the old texels are not needed.
     labelTextureHeight_ = labels_.height();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, LabelAtlas::Width, labelTextureHeight_, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ui_internal::makeAtlasTexture(LabelAtlas::Width, labelTextureHeight_);
   }
   if (!labels_.patches().empty()) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
