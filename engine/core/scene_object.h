@@ -21,7 +21,7 @@ namespace gallop {
 class Scene;
 
 // dynamic_cast<T*>(c), remembered per class of component: per-frame lookups (a label's
-// canvas, a horse's collider) ask the same few classes again and again, and a full cast
+// canvas, a body's collider) ask the same few classes again and again, and a full cast
 // compares type names. The cache maps a component's most-derived class to where its T part
 // sits (or that it has none), which never changes for a class.
 template <class T> T* componentAs(Component* c) {
