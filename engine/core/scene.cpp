@@ -35,12 +35,26 @@ void Scene::refreshOrder() {
   orderVersion_ = hierarchyVersion_;
 }
 
-Scene::Bucket*
-Scene::sortedBucket(std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>& map,
-                    std::string_view key) {
-  auto it = map.find(key);
-  if (it == map.end()) return nullptr;
-  Bucket& b = it->second;
+Scene::Bucket* Scene::RecentKeys::find(std::string_view key) const {
+  for (const Slot& s : slots)
+    if (s.key && *s.key == key) return s.bucket;
+  return nullptr;
+}
+
+void Scene::RecentKeys::remember(const std::string& key, Bucket& bucket) {
+  slots[next] = Slot{&key, &bucket};
+  next = (next + 1) % Slots;
+}
+
+Scene::Bucket* Scene::sortedBucket(BucketMap& map, RecentKeys& recent, std::string_view key) {
+  Bucket* found = recent.find(key);
+  if (!found) {
+    auto it = map.find(key);
+    if (it == map.end()) return nullptr;
+    recent.remember(it->first, it->second);
+    found = &it->second;
+  }
+  Bucket& b = *found;
   if (b.sortedAt != hierarchyVersion_) {
     refreshOrder();
     std::sort(b.objects.begin(), b.objects.end(), [](const SceneObject* a, const SceneObject* c) {
@@ -52,7 +66,7 @@ Scene::sortedBucket(std::unordered_map<std::string, Bucket, StringHash, std::equ
 }
 
 SceneObject* Scene::find(std::string_view name) {
-  Bucket* b = sortedBucket(byName_, name);
+  Bucket* b = sortedBucket(byName_, recentNames_, name);
   if (!b) return nullptr;
   for (SceneObject* o : b->objects)
     if (o->alive() && o->activeInHierarchy()) return o;
@@ -60,7 +74,7 @@ SceneObject* Scene::find(std::string_view name) {
 }
 
 SceneObject* Scene::findWithTag(std::string_view tag) {
-  Bucket* b = sortedBucket(byTag_, tag);
+  Bucket* b = sortedBucket(byTag_, recentTags_, tag);
   if (!b) return nullptr;
   for (SceneObject* o : b->objects)
     if (o->alive() && o->activeInHierarchy()) return o;
@@ -68,14 +82,14 @@ SceneObject* Scene::findWithTag(std::string_view tag) {
 }
 
 void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
-  Bucket* b = sortedBucket(byTag_, tag);
+  Bucket* b = sortedBucket(byTag_, recentTags_, tag);
   if (!b) return;
   for (SceneObject* o : b->objects)
     if (o->alive() && o->activeInHierarchy()) out.push_back(o);
 }
 
 int Scene::countWithTag(std::string_view tag) {
-  Bucket* b = sortedBucket(byTag_, tag);
+  Bucket* b = sortedBucket(byTag_, recentTags_, tag);
   if (!b) return 0;
   int n = 0;
   for (SceneObject* o : b->objects)
@@ -260,6 +274,8 @@ void Scene::clear() {
   components_.clear();
   ++componentsVersion_;
   pendingAwake_.clear();
+  recentNames_.forget();
+  recentTags_.forget();
   byName_.clear();
   byTag_.clear();
   destroyQueue_.clear();

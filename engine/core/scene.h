@@ -152,15 +152,30 @@ private:
     std::vector<SceneObject*> objects;
     long sortedAt = -1;
   };
-  Bucket* sortedBucket(std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>& map,
-                       std::string_view key);
+  using BucketMap = std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>;
+  // The last few keys looked up in one of the maps, with their buckets. A bucket is never
+  // erased before clear(), so these stay valid until then; a hit skips hashing the key.
+  struct RecentKeys {
+    static constexpr size_t Slots = 8;
+    struct Slot {
+      const std::string* key = nullptr; // the map's own key
+      Bucket* bucket = nullptr;
+    };
+    Slot slots[Slots];
+    size_t next = 0;
+    Bucket* find(std::string_view key) const;
+    void remember(const std::string& key, Bucket& bucket);
+    void forget() { *this = RecentKeys{}; }
+  };
+  Bucket* sortedBucket(BucketMap& map, RecentKeys& recent, std::string_view key);
 
   std::string name_;
   int buildIndex_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> components_;
-  std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>> byName_;
-  std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>> byTag_;
+  BucketMap byName_;
+  BucketMap byTag_;
+  RecentKeys recentNames_, recentTags_;
   std::vector<SceneObject*> destroyQueue_;
   std::vector<SceneObject*> queued_; // scratch for flushDestroyed, kept to avoid allocating
   std::vector<SceneObject*> batch_;  // scratch for flushDestroyed

@@ -4,10 +4,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace gallop {
 
 void Collider::worldBounds(Vec3& lo, Vec3& hi) const {
+  const std::uint64_t stamp = object().worldStamp();
+  Cached& c = cached_;
+  // Settings compared bit for bit, so that even the sign of a zero is as it was.
+  if (c.stamp != stamp || c.shape != shape || std::memcmp(&c.center, &center, sizeof center) ||
+      std::memcmp(&c.size, &size, sizeof size) || std::memcmp(&c.radius, &radius, sizeof radius)) {
+    measure(c.lo, c.hi);
+    c.stamp = stamp;
+    c.shape = shape;
+    c.center = center;
+    c.size = size;
+    c.radius = radius;
+  }
+  lo = c.lo;
+  hi = c.hi;
+}
+
+void Collider::measure(Vec3& lo, Vec3& hi) const {
   const SceneObject& o = object();
   Mat4 m = o.worldMatrix();
   if (shape == Shape::Sphere) {
