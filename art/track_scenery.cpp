@@ -352,6 +352,8 @@ ModelHandle trackSceneryModel(const TrackTheme& theme, const TrackLayout& l) {
   const TrackTheme* themePtr = &theme;
   d.build = [themePtr, l](ModelMesh& out) { buildTrackScenery(*themePtr, l, out); };
   d.scenery = true;
+  // The theme's sun and sky light the scene it dresses, and stay as they are.
+  d.bakedLight = &theme.look;
   return ModelLibrary::shared().add(key, std::move(d));
 }
 
