@@ -14,9 +14,13 @@
 
 namespace gallop::art {
 
-// Builds the rigid model `name` into `out` (cleared first). Returns false for a name
-// that is no rigid model ("horse" is built by buildHorseParts).
-bool buildModel(std::string_view name, MeshBuilder& out);
+// Metres from the camera beyond which a rigid model is drawn with its coarse mesh.
+inline constexpr float RigidDetailFrom = 60.0f;
+
+// Builds the rigid model `name` into `out` (cleared first); `coarse` builds the lighter
+// mesh shown from RigidDetailFrom on. Returns false for a name that is no rigid model
+// ("horse" is built by buildHorseParts).
+bool buildModel(std::string_view name, MeshBuilder& out, bool coarse = false);
 // Every rigid model name that buildModel knows.
 std::span<const std::string_view> modelNames();
 // Registers the rigid model `name` in the shared model library; 0 (logged) for a name
