@@ -26,6 +26,16 @@ void chequerStrip(MeshBuilder& m, float x0, float x1, float y0, float rows, floa
     }
 }
 
+// The four upright sides of the box from lo to hi: a band of a pillar, whose top and
+// bottom are hidden by the bands above and below it.
+void sides(MeshBuilder& m, const Vec3& lo, const Vec3& hi) {
+  const Vec3 c = (lo + hi) * 0.5f;
+  m.quadOutward({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, c);
+  m.quadOutward({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, c);
+  m.quadOutward({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, c);
+  m.quadOutward({hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, c);
+}
+
 } // namespace
 
 // A gantry across the lane: two striped pillars and a banner beam facing +z.
@@ -51,11 +61,11 @@ void buildGate(Chunks& chunks, const Track& t, float z, const char* word, bool f
         for (int k = 0; k < 2; ++k) {
           m.color = ((i + k) % 2) ? dark : white;
           const float xa = x - w + static_cast<float>(k) * w;
-          m.box({xa, y, z - w}, {xa + w, y1, z + w});
+          sides(m, {xa, y, z - w}, {xa + w, y1, z + w});
         }
       } else {
         m.color = (i % 2) ? red : white;
-        m.box({x - w, y, z - w}, {x + w, y1, z + w});
+        sides(m, {x - w, y, z - w}, {x + w, y1, z + w});
       }
     }
     m.color = finish ? red : blue;

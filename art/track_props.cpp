@@ -232,29 +232,43 @@ public:
     return d;
   }
   ContentRandom r;
+  // The track the props stand around.
+  const Track& track() const { return t_; }
 
 private:
   const Track& t_;
   float zMin_, zMax_;
 };
 
-// One near prop in both builds, each from the same draws; the source then moves on as the
-// full build left it.
-void nearProp(Chunks& chunks, const NearProp& n, const Vec3& p, ContentRandom& r) {
-  const ContentRandom start = r;
-  for (bool coarse : {true, false}) {
-    ContentRandom draw = start;
-    MeshBuilder& m =
-        chunks.at(p.x, p.z, Vec3(1), coarse ? Chunks::Detail::Far : Chunks::Detail::Near);
-    switch (n.kind) {
-    case PropKind::Cactus: cactus(m, p, draw, coarse); break;
-    case PropKind::Rock: rock(m, p, draw.range(n.sizeMin, n.sizeMax), n.color, draw, coarse); break;
-    case PropKind::Shrub: shrub(m, p, n.color, draw, coarse); break;
-    case PropKind::Pine: pine(m, p, false, draw, coarse); break;
-    case PropKind::SnowyPine: pine(m, p, true, draw, coarse); break;
-    }
-    if (!coarse) r = draw;
+// Builds a near prop of kind `n` at p into m, fully or coarsely.
+void buildProp(MeshBuilder& m, const NearProp& n, const Vec3& p, ContentRandom& r, bool coarse) {
+  switch (n.kind) {
+  case PropKind::Cactus: cactus(m, p, r, coarse); break;
+  case PropKind::Rock: rock(m, p, r.range(n.sizeMin, n.sizeMax), n.color, r, coarse); break;
+  case PropKind::Shrub: shrub(m, p, n.color, r, coarse); break;
+  case PropKind::Pine: pine(m, p, false, r, coarse); break;
+  case PropKind::SnowyPine: pine(m, p, true, r, coarse); break;
   }
+}
+
+// Small props (rocks, shrubs) are not drawn past SmallPropDistance.
+bool smallProp(PropKind kind) { return kind == PropKind::Rock || kind == PropKind::Shrub; }
+
+// One near prop in both builds, each from the same draws (so the source moves on the same
+// for either): the full one near the camera, the coarse one further out. A prop further from
+// the lane than the detail distance is never that close to the camera (which stays over the
+// lane): it gets the coarse build alone.
+void nearProp(Chunks& chunks, const NearProp& n, const Vec3& p, ContentRandom& r, const Track& t) {
+  const float until = smallProp(n.kind) ? SmallPropDistance : 1e30f;
+  const bool alwaysCoarse = p.x < t.minX - DetailDistance || p.x > t.maxX + DetailDistance;
+  ContentRandom draw = r;
+  buildProp(chunks.at(p.x, p.z, Vec3(1), {alwaysCoarse ? 0.0f : DetailDistance, until}), n, p, draw,
+            true);
+  if (alwaysCoarse) {
+    r = draw;
+    return;
+  }
+  buildProp(chunks.at(p.x, p.z, Vec3(1), NearOnly), n, p, r, false);
 }
 
 void nearProps(Chunks& chunks, const PropTable& props, Placer& pl) {
@@ -263,7 +277,7 @@ void nearProps(Chunks& chunks, const PropTable& props, Placer& pl) {
   for (int i = 0; i < props.nearCount; ++i) {
     const NearProp& n = pickNear(props, r.next());
     pl.place(SceneryClearance + reachOf(n.kind), 160.0f, p);
-    nearProp(chunks, n, p, r);
+    nearProp(chunks, n, p, r, pl.track());
   }
 }
 
@@ -278,7 +292,7 @@ void groves(Chunks& chunks, const PropTable& props, Placer& pl, const Track& t) 
     for (int i = 0; i < n; ++i) {
       Vec3 q = c + Vec3(r.range(-14.0f, 14.0f), 0, r.range(-14.0f, 14.0f));
       if (q.x > t.minX - keep && q.x < t.maxX + keep) continue;
-      nearProp(chunks, tree, q, r);
+      nearProp(chunks, tree, q, r, t);
     }
   }
 }
@@ -345,21 +359,29 @@ void horizon(Chunks& landmarks, const PropTable& props, Placer& pl, const Track&
 }
 
 // A cloud: a flat cluster of puffs, self-lit so the sun's side never turns it grey, and
-// kept mostly clear of the fog.
-void cloud(MeshBuilder& m, const Vec3& c, float size, const Vec3& color, ContentRandom& r) {
-  m.color = color;
-  m.glow = 170;
-  m.haze = 200;
+// kept mostly clear of the fog. `fine` gets the puffs finely cut, `coarse` the same puffs
+// with a quarter of the facets for the far sky, where a puff is a few dozen pixels across.
+void cloud(MeshBuilder& fine, MeshBuilder& coarse, const Vec3& c, float size, const Vec3& color,
+           ContentRandom& r) {
+  for (MeshBuilder* m : {&fine, &coarse}) {
+    m->color = color;
+    m->glow = 170;
+    m->haze = 200;
+  }
   const int puffs = 4 + static_cast<int>(r.next() * 3.0f);
   for (int i = 0; i < puffs; ++i) {
     const Vec3 at = c + Vec3(r.range(-1.2f, 1.2f) * size, r.range(-0.1f, 0.25f) * size,
                              r.range(-0.5f, 0.5f) * size);
     const float rad = size * r.range(0.45f, 0.8f);
-    m.sphere(at, Vec3(rad, rad * 0.45f, rad * 0.8f), 1, 0.08f,
-             static_cast<unsigned>(r.next() * 1000.0f));
+    const unsigned seed = static_cast<unsigned>(r.next() * 1000.0f);
+    const Vec3 radii{rad, rad * 0.45f, rad * 0.8f};
+    fine.sphere(at, radii, 1, 0.08f, seed);
+    coarse.sphere(at, radii, 0, 0.08f, seed);
   }
-  m.glow = 0;
-  m.haze = 0;
+  for (MeshBuilder* m : {&fine, &coarse}) {
+    m->glow = 0;
+    m->haze = 0;
+  }
 }
 
 // Clouds over the horizon ahead and to both sides.
@@ -367,7 +389,10 @@ void clouds(Chunks& landmarks, const PropTable& props, ContentRandom& r, const T
   for (int i = 0; i < props.clouds; ++i) {
     const Vec3 c{t.midX() + r.range(-900.0f, 900.0f), r.range(160.0f, 300.0f),
                  t.farZ - r.range(-200.0f, 900.0f)};
-    cloud(landmarks.at(c.x, c.z, props.cloudColor), c, r.range(40.0f, 80.0f), props.cloudColor, r);
+    const float size = r.range(40.0f, 80.0f);
+    cloud(landmarks.at(c.x, c.z, props.cloudColor, {0.0f, CloudDetailDistance}),
+          landmarks.at(c.x, c.z, props.cloudColor, {CloudDetailDistance, 1e30f}), c, size,
+          props.cloudColor, r);
   }
 }
 

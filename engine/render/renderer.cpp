@@ -180,6 +180,7 @@ bool Renderer::Impl::warmUp(int piece) {
   case 4: // the debug overlay (drawn only when it is switched on)
     debug.init(header, error);
     break;
+  case 6: warmLitScenery(error); break;
   default: warmUiQuads(); break;
   }
   glDisable(GL_SCISSOR_TEST);
