@@ -25,7 +25,7 @@ inline constexpr float LaneDetailDistance = 150.0f;
 // Past this small props (rocks, shrubs) are a few pixels across and are not drawn (metres).
 inline constexpr float SmallPropDistance = 170.0f;
 // Past this the other props (cacti, pines) are drawn as bare silhouettes (metres).
-inline constexpr float PropFarDistance = 220.0f;
+inline constexpr float PropFarDistance = 250.0f;
 
 // Past this clouds are drawn with fewer facets (metres).
 inline constexpr float CloudDetailDistance = 500.0f;

@@ -90,13 +90,14 @@ void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r, Build bui
     const float rad = w * (1.0f - 0.28f * f);
     const float start = r.range(0.0f, 1.0f);
     if (build == Build::Tiny) {
-      // In the far distance one cone, and a cap of snow, outline the tree.
-      if (i > 0) continue;
-      m.color = green;
-      m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, h - base, 4, false, start);
-      if (snowy) {
+      // In the far distance two four-sided tiers (the upper one up to the tip) and a cap of
+      // snow outline the tree.
+      if (i == 2) continue;
+      m.color = green * (1.0f - 0.06f * f);
+      m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, i == 0 ? tierH : h - base, 4, false, start);
+      if (snowy && i == 1) {
         m.color = Vec3(0.96f, 0.97f, 1.0f);
-        m.cylinder(p + Vec3(0, h * 0.72f, 0), rad * 0.36f, 0.0f, h * 0.28f + 0.02f, 4, false,
+        m.cylinder(p + Vec3(0, h * 0.75f, 0), rad * 0.36f, 0.0f, h * 0.25f + 0.02f, 4, false,
                    start);
       }
       continue;
