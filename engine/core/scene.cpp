@@ -1,7 +1,6 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 
 namespace gallop {
@@ -15,7 +14,14 @@ void eraseOne(std::vector<SceneObject*>& v, SceneObject* o) {
 
 } // namespace
 
-Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {
+  // Room for the objects destroyed in a step and the classes asked about, so that steps do
+  // not grow these lists.
+  destroyQueue_.reserve(64);
+  queued_.reserve(64);
+  batch_.reserve(64);
+  typeCaches_.reserve(64);
+}
 
 Scene::~Scene() { clear(); }
 
@@ -105,9 +111,38 @@ std::vector<std::string> Scene::tags() const {
   return out;
 }
 
-size_t Scene::nextComponentTypeSlot() {
-  static std::atomic<size_t> next{0};
-  return next++;
+std::vector<Scene::MakeTypeCache>& Scene::typeMakers() {
+  static std::vector<MakeTypeCache> makers;
+  return makers;
+}
+
+std::mutex& Scene::typeMakersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+size_t Scene::nextComponentTypeSlot(MakeTypeCache make) {
+  std::lock_guard<std::mutex> hold(typeMakersLock());
+  typeMakers().push_back(make);
+  return typeMakers().size() - 1;
+}
+
+void Scene::prepareForSteps() {
+  std::vector<MakeTypeCache> makers;
+  {
+    std::lock_guard<std::mutex> hold(typeMakersLock());
+    makers = typeMakers();
+  }
+  if (typeCaches_.size() < makers.size()) typeCaches_.resize(makers.size());
+  const size_t room = std::bit_ceil(std::max<size_t>(components_.size() + 1, 16));
+  for (size_t i = 0; i < makers.size(); ++i) {
+    if (!typeCaches_[i]) typeCaches_[i] = makers[i]();
+    typeCaches_[i]->reserve(room);
+  }
+  updateHooks_.items.reserve(room);
+  lateHooks_.items.reserve(room);
+  pendingAwake_.reserve(room);
+  components_.reserve(room);
 }
 
 void Scene::registerComponent(Component& c) {

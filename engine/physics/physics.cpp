@@ -88,6 +88,14 @@ void gather(Scene& s, std::vector<Entry>& colliders, std::vector<Body*>& bodies)
 
 } // namespace
 
+Physics::Physics() {
+  contacts_.reserve(64);
+  colliders_.reserve(512);
+  bodies_.reserve(64);
+  touching_.reserve(64);
+  begins_.reserve(32);
+}
+
 void Physics::step(Scene& active, Scene* persistent) {
   colliders_.clear();
   bodies_.clear();

@@ -60,6 +60,8 @@ public:
 
 class Physics {
 public:
+  // Makes the pass's lists with room for a track's colliders, so a pass seldom grows them.
+  Physics();
   // Runs the contact pass for the given scenes.
   void step(Scene& active, Scene* persistent);
   // Forgets all current contacts (on a scene switch).
