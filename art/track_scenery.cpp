@@ -141,7 +141,7 @@ struct GroundGrid {
       xs.push_back(t.maxX + spans[i]);
     for (float z = t.farZ - 900; z < t.farZ; z += 90)
       zs.push_back(z);
-    for (float z = t.farZ; z < t.nearZ; z += 10)
+    for (float z = t.farZ; z < t.nearZ; z += 20)
       zs.push_back(z);
     for (float z = t.nearZ; z < t.nearZ + 600; z += 90)
       zs.push_back(z);
@@ -266,10 +266,12 @@ void buildFences(Chunks& chunks, const Track& t) {
   const Vec3 post{0.86f, 0.86f, 0.84f};
   for (float side : {-1.0f, 1.0f}) {
     const float x = side < 0 ? t.minX - 1.0f : t.maxX + 1.0f;
-    // Far from the camera a post is thinner than a pixel: only every third one is kept.
+    // Away from the camera a post is about a pixel wide: only every third one is kept, and
+    // past the lane's detail distance none (the rails still draw the fence's line).
     int n = 0;
     for (float z = t.farZ; z <= t.nearZ; z += 4.0f, ++n) {
-      MeshBuilder& m = chunks.at(x, z, post, n % 3 == 0 ? Always : NearOnly);
+      MeshBuilder& m =
+          chunks.at(x, z, post, n % 3 == 0 ? Shown{0.0f, LaneDetailDistance} : NearOnly);
       m.box({x - 0.07f, 0.0f, z - 0.07f}, {x + 0.07f, 1.12f, z + 0.07f});
     }
     for (float z = t.farZ; z < t.nearZ; z += 40.0f) {
