@@ -29,28 +29,49 @@ void UiAtlas::uploaded() {
 
 bool LabelAtlas::allocate(int w, int h, int& x, int& y) {
   constexpr int Pad = 1;
-  if (w + Pad > Width || h + Pad > height_) return false;
-  if (shelfX_ + w + Pad > Width) {
-    shelfY_ += shelfH_;
-    shelfX_ = 0;
-    shelfH_ = 0;
+  const int needW = w + Pad, needH = h + Pad;
+  if (needW > Width || needH > height_) return false;
+  // The shelf that fits most tightly; one more than twice as tall as the label is left to
+  // taller labels while a new shelf can still be opened.
+  auto pick = [&](bool anyHeight) -> Shelf* {
+    Shelf* best = nullptr;
+    for (Shelf& s : shelves_)
+      if (s.h >= needH && s.x + needW <= Width && (anyHeight || s.h <= 2 * needH) &&
+          (!best || s.h < best->h))
+        best = &s;
+    return best;
+  };
+  Shelf* shelf = pick(false);
+  if (!shelf) {
+    const int bottom = shelves_.empty() ? 0 : shelves_.back().y + shelves_.back().h;
+    if (bottom + needH <= height_) {
+      shelves_.push_back({bottom, needH, 0});
+      shelf = &shelves_.back();
+    } else {
+      shelf = pick(true);
+    }
   }
-  if (shelfY_ + h + Pad > height_) return false;
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += w + Pad;
-  shelfH_ = std::max(shelfH_, h + Pad);
+  if (!shelf) return false;
+  x = shelf->x;
+  y = shelf->y;
+  shelf->x += needW;
   return true;
 }
 
 bool LabelAtlas::clear(bool grow) {
   patches_.clear();
   staged_.clear();
-  shelfX_ = shelfY_ = shelfH_ = 0;
+  shelves_.clear();
   if (!grow) return true;
   if (height_ >= MaxHeight) return false;
   height_ *= 2;
   return true;
+}
+
+void LabelAtlas::reset() {
+  clear(false);
+  std::vector<uint8_t>().swap(staged_);
+  height_ = firstHeight_;
 }
 
 uint8_t* LabelAtlas::stage(int x, int y, int w, int h) {

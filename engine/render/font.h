@@ -58,12 +58,17 @@ public:
   using Patch = AtlasPatch;
 
   // An empty atlas of `firstHeight` texels down.
-  explicit LabelAtlas(int firstHeight = FirstHeight) : height_(firstHeight) {}
-  // Reserves a w × h area (with a texel of padding right and below); false when full.
+  explicit LabelAtlas(int firstHeight = FirstHeight)
+      : height_(firstHeight), firstHeight_(firstHeight) {}
+  // Reserves a w × h area (with a texel of padding right and below) on the shelf nearest its
+  // height, so labels of many sizes share the image without wasting its rows; false when
+  // full.
   bool allocate(int w, int h, int& x, int& y);
   // Forgets every area; with `grow`, the image doubles in height (up to MaxHeight).
   // Returns false when it had to grow but could not.
   bool clear(bool grow);
+  // Forgets every area and goes back to its first height, giving its staging memory back.
+  void reset();
   // A w × h block of RGBA texels (premultiplied alpha, row-major), uploaded to (x, y) with
   // the next upload. Valid until the next stage call.
   uint8_t* stage(int x, int y, int w, int h);
@@ -77,10 +82,16 @@ public:
   int height() const { return height_; }
 
 private:
+  // A row of areas of up to its height, filled left to right.
+  struct Shelf {
+    int y, h; // texels, padding included
+    int x;    // where the next area starts
+  };
   std::vector<uint8_t> staged_;
   std::vector<Patch> patches_;
-  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  std::vector<Shelf> shelves_; // top to bottom
   int height_ = FirstHeight;
+  int firstHeight_ = FirstHeight;
 };
 
 class Font {

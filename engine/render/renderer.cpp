@@ -318,6 +318,11 @@ bool Renderer::Impl::begin(World& e, int w, int h) {
   if (!ready || w <= 0 || h <= 0) return false;
   lastWidth = w;
   lastHeight = h;
+  if (const Scene* shown = &e.scenes.active(); shown != shownScene) {
+    // The labels and panels of the scene before are not this one's.
+    if (shownScene) ui.releaseCaches();
+    shownScene = shown;
+  }
   // A 3D view needs every program; behind a splash the warm-up has usually built them.
   if (!warm() && !e.scenes.active().environment.clearOnly) {
     while (ready && !warm())

@@ -11,8 +11,11 @@
 
 namespace gallop::render::ui_internal {
 
-// A label atlas that fills again within this many frames grows.
-inline constexpr long LabelResetFrames = 600;
+// An atlas (labels or groups) that fills again within this many frames of starting afresh
+// grows: what is on screen then changes faster than composing anew is worth. Filling more
+// slowly than that, it starts afresh at its size, so a long race of changing labels does not
+// grow it, and memory stays what one screen's worth of labels needs.
+inline constexpr long LabelResetFrames = 60;
 
 // A colour channel from 0..1 to a byte, rounded.
 inline uint8_t byteOf(float v) {

@@ -13,6 +13,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_draw_list.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -455,6 +456,57 @@ TEST_F(RenderSmoke, StillPanelsDrawAsOneQuadThatLooksTheSame) {
     offscreen.renderUi(list, px);
     EXPECT_EQ(offscreen.renderer().counters().uiQuads, 3) << "a moving panel, frame " << frame;
   }
+}
+
+// A new scene starts the UI's composed labels and panels afresh (the scene before kept its
+// own): its screen draws whole and the same, from its first frame on.
+TEST_F(RenderSmoke, ANewSceneDrawsItsPanelsAndLabelsAfresh) {
+  if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
+  auto menu = [](const char* name, const char* label) {
+    auto scene = std::make_unique<Scene>(name, 1);
+    scene->environment.clearOnly = true;
+    SceneObject& canvas = scene->create("Canvas");
+    canvas.add<Canvas>();
+    SceneObject& panel = canvas.addChild("Panel");
+    panel.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {40, 40}, {400, 200});
+    panel.add<Image>().color = {0.1f, 0.2f, 0.6f, 1.0f};
+    SceneObject& words = panel.addChild("Words");
+    words.add<RectTransform>().set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Text& text = words.add<Text>();
+    text.text = label;
+    text.fontSize = 60;
+    text.color = {1, 1, 0, 1};
+    return scene;
+  };
+  auto yellowIn = [](const std::vector<uint8_t>& px) {
+    int n = 0;
+    for (int y = 40; y < 240; ++y)
+      for (int x = 40; x < 440; ++x) {
+        const Rgb c = at(px, x, y);
+        n += c.r > 200 && c.g > 200 && c.b < 60;
+      }
+    return n;
+  };
+  Engine e;
+  e.scenes.setActive(menu("First", "PLAY"));
+  e.step(1.0f / 60.0f);
+  std::vector<uint8_t> first, px;
+  for (int frame = 0; frame < 4; ++frame)
+    offscreen.renderFrame(e, first);
+  ASSERT_GT(yellowIn(first), 300);
+  for (const char* label : {"PLAY", "QUIT"}) {
+    e.scenes.setActive(menu("Next", label));
+    e.step(1.0f / 60.0f);
+    for (int frame = 0; frame < 4; ++frame) {
+      offscreen.renderFrame(e, px);
+      EXPECT_GT(yellowIn(px), 300) << label << ", frame " << frame;
+      EXPECT_NEAR(at(px, 60, 60).b, 153, 8) << label << ", frame " << frame;
+    }
+  }
+  e.scenes.setActive(menu("Again", "PLAY"));
+  e.step(1.0f / 60.0f);
+  offscreen.renderFrame(e, px);
+  EXPECT_EQ(px, first) << "the same screen in a new scene, pixel for pixel";
 }
 
 TEST(RenderPng, WritesAFileAndRefusesABadPath) {

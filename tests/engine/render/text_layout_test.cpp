@@ -93,21 +93,31 @@ TEST_F(TextLayout, GlyphsKeepTheirInkCropped) {
   EXPECT_EQ(font.glyph(' ', 40, false)->w, 0) << "a space has no ink";
 }
 
-// Labels pack in shelves; a full atlas says so, and starts afresh, doubling in height when
-// asked, up to its largest size.
-TEST(LabelAtlasTest, PacksFillsAndGrows) {
+// Labels pack in shelves by height, so short and tall ones share the image without wasting
+// its rows; a full atlas says so, and starts afresh, doubling in height when asked, up to its
+// largest size, or going back to its first height when reset.
+TEST(LabelAtlasTest, PacksByHeightFillsAndGrows) {
   LabelAtlas atlas;
   int x = 0, y = 0;
   const int half = LabelAtlas::Width / 2 - 20;
   ASSERT_TRUE(atlas.allocate(half, 60, x, y));
   EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 0}));
   ASSERT_TRUE(atlas.allocate(half, 20, x, y));
-  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 0})) << "beside, with a pad";
-  ASSERT_TRUE(atlas.allocate(100, 60, x, y));
-  EXPECT_EQ(y, 61) << "a new shelf below the tallest of the last";
-  EXPECT_FALSE(atlas.allocate(100, LabelAtlas::FirstHeight - 61, x, y))
-      << "taller than the room left below";
-  EXPECT_TRUE(atlas.allocate(100, LabelAtlas::FirstHeight - 62, x, y)) << "just fits";
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 61}))
+      << "a short label opens a shelf of its own below the tall one (with a pad)";
+  ASSERT_TRUE(atlas.allocate(100, 50, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 0}))
+      << "one nearly as tall goes beside the tall one";
+  ASSERT_TRUE(atlas.allocate(100, 18, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 61})) << "and the short beside";
+  const int room = LabelAtlas::FirstHeight - 61 - 21;
+  EXPECT_FALSE(atlas.allocate(100, room, x, y)) << "taller than the room left below";
+  ASSERT_TRUE(atlas.allocate(100, room - 1, x, y)) << "just fits";
+  EXPECT_EQ(y, 82);
+  ASSERT_TRUE(atlas.allocate(300, 10, x, y));
+  EXPECT_EQ(y, 61) << "the shelf nearest its height";
+  ASSERT_TRUE(atlas.allocate(300, 25, x, y));
+  EXPECT_EQ(y, 0) << "with no room below, a taller shelf takes it";
   EXPECT_FALSE(atlas.allocate(LabelAtlas::Width, 10, x, y)) << "wider than the atlas";
 
   uint8_t* block = atlas.stage(0, 0, 2, 3);
@@ -126,6 +136,10 @@ TEST(LabelAtlasTest, PacksFillsAndGrows) {
   EXPECT_EQ(atlas.height(), LabelAtlas::MaxHeight);
   EXPECT_EQ(LabelAtlas::FirstHeight << grown, LabelAtlas::MaxHeight);
   EXPECT_TRUE(atlas.allocate(500, LabelAtlas::MaxHeight - 1, x, y));
+  atlas.reset();
+  EXPECT_EQ(atlas.height(), LabelAtlas::FirstHeight);
+  ASSERT_TRUE(atlas.allocate(100, 60, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 0}));
 }
 
 } // namespace
