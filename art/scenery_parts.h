@@ -28,8 +28,11 @@ public:
   enum class Detail { Always, Near, Far };
   // The chunk mesh that holds (x, z), with its state reset and its colour set.
   MeshBuilder& at(float x, float z, const Vec3& color, Detail detail = Detail::Always);
+  // Removes the triangles wholly under the flat ground (the buried halves of rocks and
+  // hills), which would only be drawn to be hidden; returns the vertices left.
+  size_t dropUnderground();
   // Appends every non-empty chunk mesh to `out` as one part, the near and far ones shown
-  // either side of DetailDistance.
+  // either side of DetailDistance, and frees the chunk meshes.
   void flatten(ModelMesh& out, bool distant);
 
 private:

@@ -30,7 +30,7 @@ namespace {
 
 // Removes the triangles wholly under the flat ground (the buried halves of rocks and
 // hills), which would only be drawn to be hidden.
-void dropUnderground(MeshBuilder& m) {
+void dropBuried(MeshBuilder& m) {
   std::vector<Vertex>& v = m.vertices;
   size_t kept = 0;
   for (size_t i = 0; i + 2 < v.size(); i += 3) {
@@ -45,14 +45,25 @@ void dropUnderground(MeshBuilder& m) {
 
 } // namespace
 
+size_t Chunks::dropUnderground() {
+  size_t count = 0;
+  for (auto& [key, cell] : cells_)
+    for (MeshBuilder* m : {&cell.always, &cell.near, &cell.far}) {
+      dropBuried(*m);
+      count += m->vertices.size();
+    }
+  return count;
+}
+
 void Chunks::flatten(ModelMesh& out, bool distant) {
   for (auto& [key, cell] : cells_) {
-    for (MeshBuilder* m : {&cell.always, &cell.near, &cell.far})
-      dropUnderground(*m);
     if (!cell.always.vertices.empty()) out.addPart(cell.always, -1, distant);
     if (!cell.near.vertices.empty())
       out.addPart(cell.near, -1, distant).shownUntil = DetailDistance;
     if (!cell.far.vertices.empty()) out.addPart(cell.far, -1, distant).shownFrom = DetailDistance;
+    // Each chunk's copy goes as soon as the mesh has it.
+    for (MeshBuilder* m : {&cell.always, &cell.near, &cell.far})
+      std::vector<Vertex>().swap(m->vertices);
   }
 }
 
@@ -306,6 +317,9 @@ void buildTrackScenery(const TrackTheme& theme, const TrackLayout& l, ModelMesh&
     buildGate(chunks, t, t.finishZ, "FINISH", true);
     buildProps(chunks, landmarks, theme.props, l.seed, t);
   }
+  // The mesh is made at its full size at once: growing it would hold two copies on the way.
+  out.vertices.reserve(out.vertices.size() + chunks.dropUnderground() +
+                       landmarks.dropUnderground());
   chunks.flatten(out, false);
   landmarks.flatten(out, true);
 }

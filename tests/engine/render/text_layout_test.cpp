@@ -93,31 +93,33 @@ TEST_F(TextLayout, GlyphsKeepTheirInkCropped) {
   EXPECT_EQ(font.glyph(' ', 40, false)->w, 0) << "a space has no ink";
 }
 
-// Labels pack in shelves by height, so short and tall ones share the image without wasting
-// its rows; a full atlas says so, and starts afresh, doubling in height when asked, up to its
-// largest size, or going back to its first height when reset.
-TEST(LabelAtlasTest, PacksByHeightFillsAndGrows) {
+// Labels pack as near the top as they fit, so short and tall ones share the image without
+// wasting its rows; a full atlas says so, and starts afresh, doubling in height when asked,
+// up to its largest size, or going back to its first height when reset.
+TEST(LabelAtlasTest, PacksTightlyFillsAndGrows) {
   LabelAtlas atlas;
   int x = 0, y = 0;
   const int half = LabelAtlas::Width / 2 - 20;
   ASSERT_TRUE(atlas.allocate(half, 60, x, y));
   EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 0}));
   ASSERT_TRUE(atlas.allocate(half, 20, x, y));
-  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 61}))
-      << "a short label opens a shelf of its own below the tall one (with a pad)";
-  ASSERT_TRUE(atlas.allocate(100, 50, x, y));
-  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 0}))
-      << "one nearly as tall goes beside the tall one";
-  ASSERT_TRUE(atlas.allocate(100, 18, x, y));
-  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 61})) << "and the short beside";
-  const int room = LabelAtlas::FirstHeight - 61 - 21;
-  EXPECT_FALSE(atlas.allocate(100, room, x, y)) << "taller than the room left below";
-  ASSERT_TRUE(atlas.allocate(100, room - 1, x, y)) << "just fits";
-  EXPECT_EQ(y, 82);
-  ASSERT_TRUE(atlas.allocate(300, 10, x, y));
-  EXPECT_EQ(y, 61) << "the shelf nearest its height";
-  ASSERT_TRUE(atlas.allocate(300, 25, x, y));
-  EXPECT_EQ(y, 0) << "with no room below, a taller shelf takes it";
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 0})) << "beside, with a pad";
+  ASSERT_TRUE(atlas.allocate(half, 20, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 21}))
+      << "under the short one, beside the tall one";
+  ASSERT_TRUE(atlas.allocate(100, 30, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 42}));
+  ASSERT_TRUE(atlas.allocate(100, 30, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 102, 42}))
+      << "where it sits highest";
+  ASSERT_TRUE(atlas.allocate(400, 30, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 61})) << "under the tall one";
+  const int room = LabelAtlas::FirstHeight - 92;
+  EXPECT_FALSE(atlas.allocate(LabelAtlas::Width - 1, room, x, y))
+      << "taller than the room left below";
+  ASSERT_TRUE(atlas.allocate(LabelAtlas::Width - 1, room - 1, x, y)) << "just fits";
+  EXPECT_EQ(y, 92);
+  EXPECT_FALSE(atlas.allocate(10, 10, x, y)) << "full";
   EXPECT_FALSE(atlas.allocate(LabelAtlas::Width, 10, x, y)) << "wider than the atlas";
 
   uint8_t* block = atlas.stage(0, 0, 2, 3);
