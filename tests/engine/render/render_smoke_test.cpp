@@ -3,6 +3,7 @@
 // button where its RectTransform puts it (which a click there then presses).
 
 #include "engine/camera/camera.h"
+#include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/frame_capture.h"
@@ -507,6 +508,36 @@ TEST_F(RenderSmoke, ANewSceneDrawsItsPanelsAndLabelsAfresh) {
   e.step(1.0f / 60.0f);
   offscreen.renderFrame(e, px);
   EXPECT_EQ(px, first) << "the same screen in a new scene, pixel for pixel";
+}
+
+// A component that draws a solid white sphere on the debug overlay.
+class Marker : public ComponentOf<Marker> {
+public:
+  void onDrawGizmos(DebugDraw& out) const override {
+    out.solidSphere({280, 1.35f, 700}, 1.0f, {1, 1, 1, 1});
+  }
+};
+
+// The overlay's program is built on its first frame when it was off at start, and then
+// draws; switched off again, nothing of it shows.
+TEST_F(RenderSmoke, DebugOverlaySwitchedOnLaterDraws) {
+  Fixture f;
+  f.horse->add<Marker>();
+  std::vector<uint8_t> plain, marked;
+  offscreen.renderFrame(f.engine, plain);
+  DebugDraw::setOverlay(true);
+  offscreen.renderFrame(f.engine, marked);
+  DebugDraw::setOverlay(false);
+  int whiter = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const Rgb a = at(plain, x, y), b = at(marked, x, y);
+      whiter += b.r > 200 && b.g > 200 && b.b > 200 && a.g - a.r > 60;
+    }
+  EXPECT_GT(whiter, 100) << "the white sphere over the green figure";
+  std::vector<uint8_t> again;
+  offscreen.renderFrame(f.engine, again);
+  EXPECT_EQ(again, plain);
 }
 
 TEST(RenderPng, WritesAFileAndRefusesABadPath) {
