@@ -9,42 +9,43 @@ namespace gallop::art {
 namespace {
 
 // A ball of dry twigs: a few jittered shells of straw colour.
-void buildTumbleweed(MeshBuilder& m) {
+void buildTumbleweed(MeshBuilder& m, int subdiv) {
   m.color = rgb(214, 178, 112);
-  m.sphere({0, 0.75f, 0}, {0.75f, 0.72f, 0.75f}, 1, 0.38f, 5);
+  m.sphere({0, 0.75f, 0}, {0.75f, 0.72f, 0.75f}, subdiv, 0.38f, 5);
   m.color = rgb(168, 128, 72);
-  m.sphere({0.1f, 0.8f, -0.05f}, {0.6f, 0.55f, 0.6f}, 1, 0.45f, 9);
+  m.sphere({0.1f, 0.8f, -0.05f}, {0.6f, 0.55f, 0.6f}, subdiv, 0.45f, 9);
 }
 
 // A flat-bottomed puff of a few white blobs.
-void buildCloud(MeshBuilder& m) {
+void buildCloud(MeshBuilder& m, int subdiv) {
   m.color = rgb(250, 252, 255);
   m.glow = 120;
-  m.sphere({0, 0, 0}, {4.0f, 1.6f, 2.6f}, 1, 0.1f, 3);
-  m.sphere({3.2f, -0.3f, 0.4f}, {2.6f, 1.2f, 2.0f}, 1, 0.1f, 4);
-  m.sphere({-3.0f, -0.2f, -0.3f}, {2.8f, 1.3f, 2.1f}, 1, 0.1f, 6);
+  m.sphere({0, 0, 0}, {4.0f, 1.6f, 2.6f}, subdiv, 0.1f, 3);
+  m.sphere({3.2f, -0.3f, 0.4f}, {2.6f, 1.2f, 2.0f}, subdiv, 0.1f, 4);
+  m.sphere({-3.0f, -0.2f, -0.3f}, {2.8f, 1.3f, 2.1f}, subdiv, 0.1f, 6);
   m.glow = 0;
 }
 
 // A low wind-blown heap of powder snow.
-void buildSnowdrift(MeshBuilder& m) {
+void buildSnowdrift(MeshBuilder& m, int subdiv) {
   m.color = rgb(244, 248, 255);
   m.glow = 60;
-  m.sphere({0, 0.2f, 0}, {1.6f, 0.55f, 1.1f}, 1, 0.15f, 11);
-  m.sphere({0.9f, 0.15f, 0.3f}, {0.9f, 0.4f, 0.7f}, 1, 0.15f, 12);
+  m.sphere({0, 0.2f, 0}, {1.6f, 0.55f, 1.1f}, subdiv, 0.15f, 11);
+  m.sphere({0.9f, 0.15f, 0.3f}, {0.9f, 0.4f, 0.7f}, subdiv, 0.15f, 12);
   m.glow = 0;
 }
 
 } // namespace
 
-bool buildEffectModel(std::string_view name, MeshBuilder& out) {
+bool buildEffectModel(std::string_view name, MeshBuilder& out, bool coarse) {
   out.clear();
+  const int subdiv = coarse ? 0 : 1;
   if (name == "tumbleweed")
-    buildTumbleweed(out);
+    buildTumbleweed(out, subdiv);
   else if (name == "cloud")
-    buildCloud(out);
+    buildCloud(out, subdiv);
   else if (name == "snowdrift")
-    buildSnowdrift(out);
+    buildSnowdrift(out, subdiv);
   else
     return false;
   return true;
@@ -59,8 +60,10 @@ ModelHandle effectModel(std::string_view name) {
   ModelDesc d;
   d.build = [known = std::string(name)](ModelMesh& out) {
     MeshBuilder m;
-    buildEffectModel(known, m);
-    out.addPart(m);
+    buildEffectModel(known, m, false);
+    out.addPart(m).shownUntil = EffectDetailFrom;
+    buildEffectModel(known, m, true);
+    out.addPart(m).shownFrom = EffectDetailFrom;
   };
   return ModelLibrary::shared().add("effect|" + std::string(name), std::move(d));
 }

@@ -10,8 +10,12 @@
 
 namespace gallop::art {
 
-// Builds the effect model `name` into `out` (cleared first); false for an unknown name.
-bool buildEffectModel(std::string_view name, MeshBuilder& out);
+// Metres from the camera beyond which an effect is drawn with its coarse mesh.
+inline constexpr float EffectDetailFrom = 60.0f;
+
+// Builds the effect model `name` into `out` (cleared first), or its lighter mesh with
+// `coarse`; false for an unknown name.
+bool buildEffectModel(std::string_view name, MeshBuilder& out, bool coarse = false);
 // Registers the effect model `name` in the shared model library; 0 (logged) when unknown.
 ModelHandle effectModel(std::string_view name);
 

@@ -85,10 +85,19 @@ HorsePose animatorPose(const Animator* animator, float seconds);
 // `out` holds at least HorsePartCount matrices, one per HorsePart.
 void horsePartMatrices(const HorsePose& pose, float seconds, std::span<Mat4> out);
 
+// How finely a horse is built: the full mesh for the camera's own horse up close, lighter
+// ones for horses further away, where the features they leave out are under a pixel or two.
+enum class HorseDetail { Full, Medium, Coarse };
+// Metres from the camera at which the medium and then the coarse mesh take over. The
+// player's horse sits at about 28 m in the race's near view and 42 m in the far view, so it
+// keeps the medium mesh there; rivals further off than it go coarse.
+inline constexpr float HorseDetailFrom[2] = {34.0f, 46.0f};
+
 // Builds the part meshes of one horse look. Coat vertices carry tint 1 (the renderer's
 // colour), silks tint 2 (colour2). `variant` 0..5 picks mane, tail and white markings
 // (other values wrap); `marked` adds the floating marker and a bright saddle cloth.
-void buildHorseParts(int variant, bool marked, std::array<MeshBuilder, HorsePartCount>& parts);
+void buildHorseParts(int variant, bool marked, std::array<MeshBuilder, HorsePartCount>& parts,
+                     HorseDetail detail = HorseDetail::Full);
 
 // Model-space bounds of a posed horse (the marker left out), for tests and culling.
 Bounds posedHorseBounds(const std::array<MeshBuilder, HorsePartCount>& parts,

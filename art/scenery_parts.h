@@ -6,6 +6,7 @@
 #include "engine/mesh/mesh_builder.h"
 #include "engine/mesh/model_library.h"
 
+#include <deque>
 #include <map>
 #include <numbers>
 #include <utility>
@@ -14,32 +15,55 @@ namespace gallop::art::scenery {
 
 inline constexpr float Pi = std::numbers::pi_v<float>;
 inline constexpr float Tau = 2.0f * Pi;
-inline constexpr float ChunkSize = 80.0f; // metres per chunk side
+inline constexpr float ChunkSize = 40.0f; // metres per chunk side
 // A chunk whose nearest point is closer to the camera than this shows its detailed pieces;
 // further out, their coarse copies stand in (metres).
 inline constexpr float DetailDistance = 70.0f;
+// Past this the track surface drops its churned strips, a few pixels wide and faint in the
+// fog by then (metres).
+inline constexpr float LaneDetailDistance = 150.0f;
+// Past this small props (rocks, shrubs) are a few pixels across and are not drawn (metres).
+inline constexpr float SmallPropDistance = 170.0f;
+// Past this the other props (cacti, pines) are drawn as bare silhouettes (metres).
+inline constexpr float PropFarDistance = 250.0f;
 
-// Scenery is cut into square chunks by where each piece stands. A chunk holds pieces
-// drawn at every distance, pieces drawn only near the camera, and their coarse copies
-// drawn only far from it.
+// Past this clouds are drawn with fewer facets (metres).
+inline constexpr float CloudDetailDistance = 500.0f;
+
+// The distances from the camera to a chunk's nearest point at which a piece is drawn:
+// from `from` up to (not including) `until`, metres.
+struct Shown {
+  float from = 0.0f;
+  float until = 1e30f;
+  bool operator==(const Shown&) const = default;
+};
+inline constexpr Shown Always{};
+inline constexpr Shown NearOnly{0.0f, DetailDistance};
+inline constexpr Shown FarOnly{DetailDistance, 1e30f};
+
+// Scenery is cut into square chunks by where each piece stands. A chunk holds one mesh per
+// distance range its pieces are drawn at: pieces drawn at every distance, pieces drawn only
+// near the camera and their coarse copies drawn only far from it, and so on.
 class Chunks {
 public:
-  // Which of a chunk's meshes a piece goes into.
-  enum class Detail { Always, Near, Far };
-  // The chunk mesh that holds (x, z), with its state reset and its colour set.
-  MeshBuilder& at(float x, float z, const Vec3& color, Detail detail = Detail::Always);
-  // Removes the triangles wholly under the flat ground (the buried halves of rocks and
-  // hills), which would only be drawn to be hidden; returns the vertices left.
-  size_t dropUnderground();
-  // Appends every non-empty chunk mesh to `out` as one part, the near and far ones shown
-  // either side of DetailDistance, and frees the chunk meshes.
-  void flatten(ModelMesh& out, bool distant);
+  // The chunk mesh that holds (x, z) for pieces drawn at `shown`, with its state reset and
+  // its colour set.
+  MeshBuilder& at(float x, float z, const Vec3& color, Shown shown = Always);
+  // Leaves out the triangles that no camera inside `viewRegion` can see from their front
+  // (backs, undersides, buried halves); returns the vertices left in all the chunk meshes.
+  size_t cull(const Bounds& viewRegion);
+  // Appends every non-empty chunk mesh to `out` as one part, shown at its distances, culled
+  // as cull does, and frees the chunk meshes.
+  void flatten(ModelMesh& out, bool distant, const Bounds& viewRegion);
 
 private:
-  struct Cell {
-    MeshBuilder always, near, far;
+  struct Piece {
+    Shown shown;
+    MeshBuilder mesh;
+    bool culled = false; // its hidden triangles are out
   };
-  std::map<std::pair<long, long>, Cell> cells_;
+  // A deque, so that a mesh handed out stays where it is as more are added to its cell.
+  std::map<std::pair<long, long>, std::deque<Piece>> cells_;
 };
 
 // The extent of a dressed track (metres; the track runs toward -z).
@@ -48,6 +72,10 @@ struct Track {
   // The lane's centre line.
   float midX() const { return (minX + maxX) * 0.5f; }
 };
+
+// Where the race's cameras can stand over a dressed track: around the lane, from the run
+// target to behind the start, from near the ground to above the highest chase view.
+Bounds viewRegion(const Track& t);
 
 // Smooth value noise, 0..1, features about `scale` metres across.
 float noise(float x, float z, float scale);

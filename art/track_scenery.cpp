@@ -12,13 +12,13 @@ namespace gallop::art {
 
 namespace scenery {
 
-MeshBuilder& Chunks::at(float x, float z, const Vec3& color, Detail detail) {
+MeshBuilder& Chunks::at(float x, float z, const Vec3& color, Shown shown) {
   long cx = static_cast<long>(std::floor(x / ChunkSize));
   long cz = static_cast<long>(std::floor(z / ChunkSize));
-  Cell& cell = cells_[{cx, cz}];
-  MeshBuilder& m = detail == Detail::Near  ? cell.near
-                   : detail == Detail::Far ? cell.far
-                                           : cell.always;
+  std::deque<Piece>& cell = cells_[{cx, cz}];
+  auto it =
+      std::find_if(cell.begin(), cell.end(), [&](const Piece& p) { return p.shown == shown; });
+  MeshBuilder& m = it != cell.end() ? it->mesh : cell.emplace_back(Piece{shown, {}}).mesh;
   m.color = color;
   m.tint = 0;
   m.glow = 0;
@@ -28,13 +28,31 @@ MeshBuilder& Chunks::at(float x, float z, const Vec3& color, Detail detail) {
 
 namespace {
 
+// True when a camera somewhere in `region` can see the front of triangle a b c. Every race
+// camera looks down the track (toward -z) and is pitched down far less than its field of
+// view allows for seeing behind it, so it only sees what lies ahead of it: the cameras
+// that matter stand behind the triangle's nearest corner. Among them, the one furthest
+// along the face's normal must be in front of its plane. Scenery is drawn with back faces
+// culled, so a triangle that fails this is never seen.
+bool facesRegion(const Vec3& a, const Vec3& b, const Vec3& c, Bounds region) {
+  region.min.z = std::max(region.min.z, std::min({a.z, b.z, c.z}));
+  if (region.min.z >= region.max.z) return false;
+  const Vec3 n = glm::cross(b - a, c - a);
+  const Vec3 corner{n.x >= 0 ? region.max.x : region.min.x, n.y >= 0 ? region.max.y : region.min.y,
+                    n.z >= 0 ? region.max.z : region.min.z};
+  return glm::dot(n, corner - a) > 0.0f;
+}
+
 // Removes the triangles wholly under the flat ground (the buried halves of rocks and
-// hills), which would only be drawn to be hidden.
-void dropBuried(MeshBuilder& m) {
+// hills) and those that face away from every place the camera can be, which would only be
+// drawn to be hidden.
+void dropHidden(MeshBuilder& m, const Bounds& region) {
   std::vector<Vertex>& v = m.vertices;
   size_t kept = 0;
   for (size_t i = 0; i + 2 < v.size(); i += 3) {
-    if (std::max({v[i].position.y, v[i + 1].position.y, v[i + 2].position.y}) < -0.01f) continue;
+    const Vec3 &a = v[i].position, &b = v[i + 1].position, &c = v[i + 2].position;
+    if (std::max({a.y, b.y, c.y}) < -0.01f) continue;
+    if (!region.empty() && !facesRegion(a, b, c, region)) continue;
     if (kept != i)
       std::copy(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i + 3),
                 v.begin() + static_cast<long>(kept));
@@ -45,26 +63,38 @@ void dropBuried(MeshBuilder& m) {
 
 } // namespace
 
-size_t Chunks::dropUnderground() {
+size_t Chunks::cull(const Bounds& viewRegion) {
   size_t count = 0;
   for (auto& [key, cell] : cells_)
-    for (MeshBuilder* m : {&cell.always, &cell.near, &cell.far}) {
-      dropBuried(*m);
-      count += m->vertices.size();
+    for (Piece& piece : cell) {
+      if (!piece.culled) dropHidden(piece.mesh, viewRegion);
+      piece.culled = true;
+      count += piece.mesh.vertices.size();
     }
   return count;
 }
 
-void Chunks::flatten(ModelMesh& out, bool distant) {
-  for (auto& [key, cell] : cells_) {
-    if (!cell.always.vertices.empty()) out.addPart(cell.always, -1, distant);
-    if (!cell.near.vertices.empty())
-      out.addPart(cell.near, -1, distant).shownUntil = DetailDistance;
-    if (!cell.far.vertices.empty()) out.addPart(cell.far, -1, distant).shownFrom = DetailDistance;
-    // Each chunk's copy goes as soon as the mesh has it.
-    for (MeshBuilder* m : {&cell.always, &cell.near, &cell.far})
-      std::vector<Vertex>().swap(m->vertices);
-  }
+void Chunks::flatten(ModelMesh& out, bool distant, const Bounds& viewRegion) {
+  cull(viewRegion);
+  for (auto& [key, cell] : cells_)
+    for (Piece& piece : cell) {
+      if (piece.mesh.vertices.empty()) continue;
+      ModelPart& part = out.addPart(piece.mesh, -1, distant);
+      part.shownFrom = piece.shown.from;
+      part.shownUntil = piece.shown.until;
+      // Each piece's copy goes as soon as the mesh has it.
+      std::vector<Vertex>().swap(piece.mesh.vertices);
+    }
+}
+
+Bounds viewRegion(const Track& t) {
+  // The cameras follow the horse straight from behind, so they stay over the lane (the
+  // horse steers at most a step past its bounds); the results camera trails it closer and
+  // lower, down to the run target.
+  Bounds b;
+  b.add({t.minX - 0.5f, 1.0f, t.runZ - 8.0f});
+  b.add({t.maxX + 0.5f, 60.0f, t.nearZ + 5.0f});
+  return b;
 }
 
 namespace {
@@ -107,13 +137,13 @@ float trackShade(const Track& t, float x, float z) {
   return k;
 }
 
-// The grid lines of the land (xs, zs) and of the lane: coarse far out, fine across the
-// lane (furrows and churned strips need them), 10 m rows along the track and 5 m rows on
-// it, with extra rows at the start and finish lines. The lane's coarse copy, drawn far from
-// the camera, has a row per 10 m band and columns only where the churned strips bend the
-// shade, which draws the strips exactly.
+// The grid lines of the land (xs, zs) and of the lane: coarse far out, finer toward the
+// lane, 10 m rows along the track and 90 m rows beyond its ends. The lane has a row per 10 m
+// band, with extra rows at the start and finish lines, and columns only where the churned
+// strips bend the shade, which draws the strips exactly; its plain copy, drawn far from the
+// camera, has the edge strips and one cell between them.
 struct GroundGrid {
-  std::vector<float> xs, zs, laneXs, laneZs, farXs, farZs;
+  std::vector<float> xs, zs, laneXs, plainXs, laneZs;
   GroundGrid(const Track& t, bool hasTrack) {
     const float spans[] = {900, 520, 280, 150, 80, 40, 18, 6};
     for (float s : spans)
@@ -124,7 +154,7 @@ struct GroundGrid {
       xs.push_back(t.maxX + spans[i]);
     for (float z = t.farZ - 900; z < t.farZ; z += 90)
       zs.push_back(z);
-    for (float z = t.farZ; z < t.nearZ; z += 10)
+    for (float z = t.farZ; z < t.nearZ; z += 20)
       zs.push_back(z);
     for (float z = t.nearZ; z < t.nearZ + 600; z += 90)
       zs.push_back(z);
@@ -133,29 +163,20 @@ struct GroundGrid {
   }
   void addLane(const Track& t) {
     const float inner0 = t.minX + 1.2f, inner1 = t.maxX - 1.2f;
-    const int columns = std::max(1, static_cast<int>(std::round((inner1 - inner0) / 2.4f)));
-    laneXs.push_back(t.minX);
-    for (int i = 0; i <= columns; ++i)
-      laneXs.push_back(inner0 +
-                       (inner1 - inner0) * static_cast<float>(i) / static_cast<float>(columns));
-    laneXs.push_back(t.maxX);
-    farXs = {t.minX, inner0, inner1, t.maxX};
+    plainXs = {t.minX, inner0, inner1, t.maxX};
+    laneXs = plainXs;
     for (int line = 0; line < 6; ++line) {
       const float lx = lineX(t, line);
       for (float x : {lx - StripHalfWidth, lx, lx + StripHalfWidth})
-        farXs.push_back(std::clamp(x, inner0, inner1));
+        laneXs.push_back(std::clamp(x, inner0, inner1));
     }
-    sortUnique(farXs, 0.3f);
-    for (float z = t.farZ; z < t.nearZ; z += 5)
-      laneZs.push_back(z);
+    sortUnique(laneXs, 0.3f);
     for (float z = t.farZ; z < t.nearZ; z += 10)
-      farZs.push_back(z);
-    for (std::vector<float>* rows : {&laneZs, &farZs}) {
-      rows->push_back(t.nearZ);
-      for (float z : {t.startZ - 0.35f, t.startZ + 0.35f, t.finishZ - 1.0f, t.finishZ + 1.0f})
-        rows->push_back(z);
-      sortUnique(*rows, 0.05f);
-    }
+      laneZs.push_back(z);
+    laneZs.push_back(t.nearZ);
+    for (float z : {t.startZ - 0.35f, t.startZ + 0.35f, t.finishZ - 1.0f, t.finishZ + 1.0f})
+      laneZs.push_back(z);
+    sortUnique(laneZs, 0.05f);
   }
   static void sortUnique(std::vector<float>& v, float gap) {
     std::sort(v.begin(), v.end());
@@ -169,30 +190,23 @@ struct GroundGrid {
   static constexpr float StripHalfWidth = 1.6f; // metres either side of a line it darkens
 };
 
-// The track surface on a grid: its edge strips, the start line and the chequered finish
-// line. The two lines are built once, with the fine columns, at every distance; the rest of
-// the surface goes into the `detail` meshes.
-void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
-               const std::vector<float>& xs, const std::vector<float>& zs, Chunks::Detail detail) {
+// The white start line across the lane, edge strips included, and the chequered finish
+// line between them, drawn at every distance.
+void buildLines(Chunks& chunks, const Track& t, const std::vector<float>& xs,
+                const std::vector<float>& zs) {
   for (size_t j = 0; j + 1 < zs.size(); ++j) {
     const float z0 = zs[j], z1 = zs[j + 1];
     const float zc = (z0 + z1) * 0.5f;
-    const bool line = std::abs(zc - t.startZ) < 0.4f;
-    const bool finishLine = std::abs(zc - t.finishZ) < 1.05f;
-    if ((line || finishLine) && detail == Chunks::Detail::Far) continue;
-    const Chunks::Detail into = line || finishLine ? Chunks::Detail::Always : detail;
+    const bool start = std::abs(zc - t.startZ) < 0.4f;
+    const bool finish = std::abs(zc - t.finishZ) < 1.05f;
+    if (!start && !finish) continue;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       const float x0 = xs[i], x1 = xs[i + 1];
-      const float xc = (x0 + x1) * 0.5f;
       const bool edge = i == 0 || i + 2 == xs.size();
-      // Bands 10 m long give a sense of speed; the shade varies within them.
-      const int band = static_cast<int>(std::floor((zc - t.farZ) / 10.0f));
-      const Vec3 base = edge ? pal.trackEdge : pal.track * (band % 2 ? 1.03f : 0.975f);
-      Vec3 color = base;
-      if (line) color = Vec3(0.97f);
-      MeshBuilder& m = chunks.at(xc, zc, color, into);
-      if (finishLine && !edge) {
-        // The finish line: two rows of one-metre squares.
+      if (finish && edge) continue; // the lane's edge strips run through the finish line
+      MeshBuilder& m = chunks.at((x0 + x1) * 0.5f, zc, Vec3(0.97f), Always);
+      if (finish) {
+        // Two rows of one-metre squares.
         const int row = zc < t.finishZ ? 0 : 1;
         for (float x = x0; x < x1 - 0.01f; x += 1.0f) {
           const float xe = std::min(x1, x + 1.0f);
@@ -202,16 +216,35 @@ void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
         }
         continue;
       }
-      if (!line) {
-        auto at = [&](float x, float z) {
-          const float k = edge ? 1.0f + 0.05f * (noise(x, z, 12.0f) - 0.5f) : trackShade(t, x, z);
-          return glm::clamp(base * k, Vec3(0.0f), Vec3(1.0f));
-        };
-        const Vec3 corners[4] = {at(x0, z0), at(x0, z1), at(x1, z1), at(x1, z0)};
-        m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, corners);
-        continue;
-      }
       m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+    }
+  }
+}
+
+// The track surface on a grid, but for the two lines: its edge strips, 10 m bands and the
+// mottled shade, shaded at every corner so that it blends smoothly across the cells.
+// Only the edge strips run through the finish line.
+void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
+               const std::vector<float>& xs, const std::vector<float>& zs, Shown shown) {
+  for (size_t j = 0; j + 1 < zs.size(); ++j) {
+    const float z0 = zs[j], z1 = zs[j + 1];
+    const float zc = (z0 + z1) * 0.5f;
+    if (std::abs(zc - t.startZ) < 0.4f) continue;
+    const bool finish = std::abs(zc - t.finishZ) < 1.05f;
+    // Bands 10 m long give a sense of speed; the shade varies within them.
+    const int band = static_cast<int>(std::floor((zc - t.farZ) / 10.0f));
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      const float x0 = xs[i], x1 = xs[i + 1];
+      const bool edge = i == 0 || i + 2 == xs.size();
+      if (finish && !edge) continue;
+      const Vec3 base = edge ? pal.trackEdge : pal.track * (band % 2 ? 1.03f : 0.975f);
+      MeshBuilder& m = chunks.at((x0 + x1) * 0.5f, zc, base, shown);
+      auto at = [&](float x, float z) {
+        const float k = edge ? 1.0f + 0.05f * (noise(x, z, 12.0f) - 0.5f) : trackShade(t, x, z);
+        return glm::clamp(base * k, Vec3(0.0f), Vec3(1.0f));
+      };
+      const Vec3 corners[4] = {at(x0, z0), at(x0, z1), at(x1, z1), at(x1, z0)};
+      m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, corners);
     }
   }
 }
@@ -236,8 +269,9 @@ void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool h
     }
   }
   if (!hasTrack) return;
-  buildLane(chunks, t, pal, grid.laneXs, grid.laneZs, Chunks::Detail::Near);
-  buildLane(chunks, t, pal, grid.farXs, grid.farZs, Chunks::Detail::Far);
+  buildLines(chunks, t, grid.plainXs, grid.laneZs);
+  buildLane(chunks, t, pal, grid.laneXs, grid.laneZs, {0.0f, LaneDetailDistance});
+  buildLane(chunks, t, pal, grid.plainXs, grid.laneZs, {LaneDetailDistance, 1e30f});
 }
 
 void buildFences(Chunks& chunks, const Track& t) {
@@ -245,11 +279,12 @@ void buildFences(Chunks& chunks, const Track& t) {
   const Vec3 post{0.86f, 0.86f, 0.84f};
   for (float side : {-1.0f, 1.0f}) {
     const float x = side < 0 ? t.minX - 1.0f : t.maxX + 1.0f;
-    // Far from the camera a post is thinner than a pixel: only every third one is kept.
+    // Away from the camera a post is about a pixel wide: only every third one is kept, and
+    // past the lane's detail distance none (the rails still draw the fence's line).
     int n = 0;
     for (float z = t.farZ; z <= t.nearZ; z += 4.0f, ++n) {
       MeshBuilder& m =
-          chunks.at(x, z, post, n % 3 == 0 ? Chunks::Detail::Always : Chunks::Detail::Near);
+          chunks.at(x, z, post, n % 3 == 0 ? Shown{0.0f, LaneDetailDistance} : NearOnly);
       m.box({x - 0.07f, 0.0f, z - 0.07f}, {x + 0.07f, 1.12f, z + 0.07f});
     }
     for (float z = t.farZ; z < t.nearZ; z += 40.0f) {
@@ -317,11 +352,12 @@ void buildTrackScenery(const TrackTheme& theme, const TrackLayout& l, ModelMesh&
     buildGate(chunks, t, t.finishZ, "FINISH", true);
     buildProps(chunks, landmarks, theme.props, l.seed, t);
   }
+  // A plain ground (no track) is seen from anywhere: nothing is left out of it.
+  const Bounds region = track ? viewRegion(t) : Bounds{};
   // The mesh is made at its full size at once: growing it would hold two copies on the way.
-  out.vertices.reserve(out.vertices.size() + chunks.dropUnderground() +
-                       landmarks.dropUnderground());
-  chunks.flatten(out, false);
-  landmarks.flatten(out, true);
+  out.vertices.reserve(out.vertices.size() + chunks.cull(region) + landmarks.cull(region));
+  chunks.flatten(out, false, region);
+  landmarks.flatten(out, true, region);
 }
 
 ModelHandle trackSceneryModel(const TrackTheme& theme, const TrackLayout& l) {
@@ -333,6 +369,8 @@ ModelHandle trackSceneryModel(const TrackTheme& theme, const TrackLayout& l) {
   const TrackTheme* themePtr = &theme;
   d.build = [themePtr, l](ModelMesh& out) { buildTrackScenery(*themePtr, l, out); };
   d.scenery = true;
+  // The theme's sun and sky light the scene it dresses, and stay as they are.
+  d.bakedLight = &theme.look;
   return ModelLibrary::shared().add(key, std::move(d));
 }
 

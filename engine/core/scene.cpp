@@ -1,7 +1,6 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 
 namespace gallop {
@@ -15,7 +14,14 @@ void eraseOne(std::vector<SceneObject*>& v, SceneObject* o) {
 
 } // namespace
 
-Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {
+  // Room for the objects destroyed in a step and the classes asked about, so that steps do
+  // not grow these lists.
+  destroyQueue_.reserve(64);
+  queued_.reserve(64);
+  batch_.reserve(64);
+  typeCaches_.reserve(64);
+}
 
 Scene::~Scene() { clear(); }
 
@@ -35,12 +41,26 @@ void Scene::refreshOrder() {
   orderVersion_ = hierarchyVersion_;
 }
 
-Scene::Bucket*
-Scene::sortedBucket(std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>& map,
-                    std::string_view key) {
-  auto it = map.find(key);
-  if (it == map.end()) return nullptr;
-  Bucket& b = it->second;
+Scene::Bucket* Scene::RecentKeys::find(std::string_view key) const {
+  for (const Slot& s : slots)
+    if (s.key && *s.key == key) return s.bucket;
+  return nullptr;
+}
+
+void Scene::RecentKeys::remember(const std::string& key, Bucket& bucket) {
+  slots[next] = Slot{&key, &bucket};
+  next = (next + 1) % Slots;
+}
+
+Scene::Bucket* Scene::sortedBucket(BucketMap& map, RecentKeys& recent, std::string_view key) {
+  Bucket* found = recent.find(key);
+  if (!found) {
+    auto it = map.find(key);
+    if (it == map.end()) return nullptr;
+    recent.remember(it->first, it->second);
+    found = &it->second;
+  }
+  Bucket& b = *found;
   if (b.sortedAt != hierarchyVersion_) {
     refreshOrder();
     std::sort(b.objects.begin(), b.objects.end(), [](const SceneObject* a, const SceneObject* c) {
@@ -52,7 +72,7 @@ Scene::sortedBucket(std::unordered_map<std::string, Bucket, StringHash, std::equ
 }
 
 SceneObject* Scene::find(std::string_view name) {
-  Bucket* b = sortedBucket(byName_, name);
+  Bucket* b = sortedBucket(byName_, recentNames_, name);
   if (!b) return nullptr;
   for (SceneObject* o : b->objects)
     if (o->alive() && o->activeInHierarchy()) return o;
@@ -60,7 +80,7 @@ SceneObject* Scene::find(std::string_view name) {
 }
 
 SceneObject* Scene::findWithTag(std::string_view tag) {
-  Bucket* b = sortedBucket(byTag_, tag);
+  Bucket* b = sortedBucket(byTag_, recentTags_, tag);
   if (!b) return nullptr;
   for (SceneObject* o : b->objects)
     if (o->alive() && o->activeInHierarchy()) return o;
@@ -68,14 +88,14 @@ SceneObject* Scene::findWithTag(std::string_view tag) {
 }
 
 void Scene::findAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) {
-  Bucket* b = sortedBucket(byTag_, tag);
+  Bucket* b = sortedBucket(byTag_, recentTags_, tag);
   if (!b) return;
   for (SceneObject* o : b->objects)
     if (o->alive() && o->activeInHierarchy()) out.push_back(o);
 }
 
 int Scene::countWithTag(std::string_view tag) {
-  Bucket* b = sortedBucket(byTag_, tag);
+  Bucket* b = sortedBucket(byTag_, recentTags_, tag);
   if (!b) return 0;
   int n = 0;
   for (SceneObject* o : b->objects)
@@ -91,9 +111,38 @@ std::vector<std::string> Scene::tags() const {
   return out;
 }
 
-size_t Scene::nextComponentTypeSlot() {
-  static std::atomic<size_t> next{0};
-  return next++;
+std::vector<Scene::MakeTypeCache>& Scene::typeMakers() {
+  static std::vector<MakeTypeCache> makers;
+  return makers;
+}
+
+std::mutex& Scene::typeMakersLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+size_t Scene::nextComponentTypeSlot(MakeTypeCache make) {
+  std::lock_guard<std::mutex> hold(typeMakersLock());
+  typeMakers().push_back(make);
+  return typeMakers().size() - 1;
+}
+
+void Scene::prepareForSteps() {
+  std::vector<MakeTypeCache> makers;
+  {
+    std::lock_guard<std::mutex> hold(typeMakersLock());
+    makers = typeMakers();
+  }
+  if (typeCaches_.size() < makers.size()) typeCaches_.resize(makers.size());
+  const size_t room = std::bit_ceil(std::max<size_t>(components_.size() + 1, 16));
+  for (size_t i = 0; i < makers.size(); ++i) {
+    if (!typeCaches_[i]) typeCaches_[i] = makers[i]();
+    typeCaches_[i]->reserve(room);
+  }
+  updateHooks_.items.reserve(room);
+  lateHooks_.items.reserve(room);
+  pendingAwake_.reserve(room);
+  components_.reserve(room);
 }
 
 void Scene::registerComponent(Component& c) {
@@ -260,6 +309,8 @@ void Scene::clear() {
   components_.clear();
   ++componentsVersion_;
   pendingAwake_.clear();
+  recentNames_.forget();
+  recentTags_.forget();
   byName_.clear();
   byTag_.clear();
   destroyQueue_.clear();

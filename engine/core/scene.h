@@ -5,8 +5,10 @@
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -94,6 +96,9 @@ public:
     auto& cache = static_cast<TypeCache<T>&>(*base);
     if (cache.version != componentsVersion_) {
       cache.items.clear();
+      // Room for every component (rounded up), so a rebuild seldom allocates.
+      if (cache.items.capacity() < components_.size())
+        cache.items.reserve(std::bit_ceil(components_.size()));
       for (Component* c : components_)
         if (auto* t = c ? dynamic_cast<T*>(c) : nullptr) cache.items.push_back(t);
       cache.version = componentsVersion_;
@@ -107,6 +112,9 @@ public:
   }
 
   // Engine internals.
+  // Makes, ahead of the scene's first steps, the per-class lists of every class asked about
+  // so far in this process, with room for every component, so those steps do not make them.
+  void prepareForSteps();
   void registerComponent(Component& c);
   void unregisterComponent(Component& c);
   void indexName(SceneObject& o, std::string_view oldName);
@@ -134,12 +142,24 @@ public:
 private:
   struct TypeCacheBase {
     virtual ~TypeCacheBase() = default;
+    virtual void reserve(size_t n) = 0;
     long version = -1;
   };
-  template <class T> struct TypeCache : TypeCacheBase { std::vector<T*> items; };
-  static size_t nextComponentTypeSlot();
+  template <class T> struct TypeCache : TypeCacheBase {
+    std::vector<T*> items;
+    void reserve(size_t n) override { items.reserve(n); }
+  };
+  using MakeTypeCache = std::unique_ptr<TypeCacheBase> (*)();
+  template <class T> static std::unique_ptr<TypeCacheBase> makeTypeCache() {
+    return std::make_unique<TypeCache<T>>();
+  }
+  // A new slot for a class, with the maker of its lists (kept for prepareForSteps).
+  static size_t nextComponentTypeSlot(MakeTypeCache make);
+  // The makers of every class's lists, by slot, and the lock that guards them.
+  static std::vector<MakeTypeCache>& typeMakers();
+  static std::mutex& typeMakersLock();
   template <class T> static size_t componentTypeSlot() {
-    static const size_t slot = nextComponentTypeSlot();
+    static const size_t slot = nextComponentTypeSlot(&makeTypeCache<T>);
     return slot;
   }
   template <class F> static void visit(SceneObject& o, F& f) {
@@ -152,15 +172,30 @@ private:
     std::vector<SceneObject*> objects;
     long sortedAt = -1;
   };
-  Bucket* sortedBucket(std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>& map,
-                       std::string_view key);
+  using BucketMap = std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>>;
+  // The last few keys looked up in one of the maps, with their buckets. A bucket is never
+  // erased before clear(), so these stay valid until then; a hit skips hashing the key.
+  struct RecentKeys {
+    static constexpr size_t Slots = 8;
+    struct Slot {
+      const std::string* key = nullptr; // the map's own key
+      Bucket* bucket = nullptr;
+    };
+    Slot slots[Slots];
+    size_t next = 0;
+    Bucket* find(std::string_view key) const;
+    void remember(const std::string& key, Bucket& bucket);
+    void forget() { *this = RecentKeys{}; }
+  };
+  Bucket* sortedBucket(BucketMap& map, RecentKeys& recent, std::string_view key);
 
   std::string name_;
   int buildIndex_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> components_;
-  std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>> byName_;
-  std::unordered_map<std::string, Bucket, StringHash, std::equal_to<>> byTag_;
+  BucketMap byName_;
+  BucketMap byTag_;
+  RecentKeys recentNames_, recentTags_;
   std::vector<SceneObject*> destroyQueue_;
   std::vector<SceneObject*> queued_; // scratch for flushDestroyed, kept to avoid allocating
   std::vector<SceneObject*> batch_;  // scratch for flushDestroyed

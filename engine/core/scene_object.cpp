@@ -3,6 +3,7 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace gallop {
@@ -24,15 +25,20 @@ void SceneObject::setTag(std::string tag) {
 }
 
 bool SceneObject::activeInHierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return true;
+  if (activeAt_ == activityClock_) return activeCached_;
+  bool active = true;
+  for (const SceneObject* o = this; o && active; o = o->parent_)
+    active = o->activeSelf_;
+  activeCached_ = active;
+  activeAt_ = activityClock_;
+  return active;
 }
 
 void SceneObject::setActive(bool on) {
   if (on == activeSelf_) return;
   bool wasActive = activeInHierarchy();
   activeSelf_ = on;
+  ++activityClock_;
   if (on) scene_->mayStart_ = true;
   // Shown again, it appears where it now is: a move made while hidden is drawn as no move.
   if (on) bornStep_ = transformStep_;
@@ -65,6 +71,7 @@ SceneObject& SceneObject::addChild(std::string name) {
   auto o = std::make_unique<SceneObject>(*scene_, std::move(name));
   SceneObject& ref = *o;
   ref.parent_ = this;
+  ++activityClock_;
   children_.push_back(std::move(o));
   scene_->indexName(ref, {});
   scene_->hierarchyChanged();
@@ -85,7 +92,7 @@ SceneObject* SceneObject::findDescendant(std::string_view name) const {
   return nullptr;
 }
 
-Mat4 SceneObject::worldMatrix() const {
+const Mat4& SceneObject::freshWorld() const {
   if (worldAt_ != 0) {
     bool fresh = true;
     for (const SceneObject* o = this; o && fresh; o = o->parent_)
@@ -94,13 +101,13 @@ Mat4 SceneObject::worldMatrix() const {
   }
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
-  world_ = parent_ ? parent_->worldMatrix() * local : local;
+  world_ = parent_ ? parent_->freshWorld() * local : local;
   worldAt_ = transformClock_;
   return world_;
 }
 
 const Mat4& SceneObject::worldInverse() const {
-  worldMatrix();
+  freshWorld();
   if (inverseAt_ != worldAt_) {
     inverse_ = glm::inverse(world_);
     inverseAt_ = worldAt_;
@@ -109,6 +116,7 @@ const Mat4& SceneObject::worldInverse() const {
 }
 
 std::uint64_t SceneObject::transformClock_ = 1;
+std::uint64_t SceneObject::activityClock_ = 1;
 long SceneObject::transformStep_ = 0;
 
 void SceneObject::beginTransformStep() { ++transformStep_; }
@@ -138,7 +146,7 @@ Vec3 SceneObject::interpolatedPosition(float alpha) const {
 
 Vec3 SceneObject::position() const {
   if (!parent_) return localPosition_;
-  return Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1.0f));
+  return Vec3(parent_->freshWorld() * Vec4(localPosition_, 1.0f));
 }
 
 void SceneObject::setPosition(const Vec3& p) {
@@ -164,9 +172,29 @@ void SceneObject::lookAt(const Vec3& target) {
 }
 
 void SceneObject::rotateLocal(const Vec3& degrees) {
-  Quat q = glm::angleAxis(glm::radians(degrees.z), Vec3(0, 0, 1)) *
-           glm::angleAxis(glm::radians(degrees.x), Vec3(1, 0, 0)) *
-           glm::angleAxis(glm::radians(degrees.y), Vec3(0, 1, 0));
+  // Spinners and cameras turn by the same few angles every step: the turn of each of the
+  // latest angles is kept rather than made again from three sines and cosines.
+  struct Turn {
+    Vec3 degrees{0.0f};
+    Quat q{1.0f, 0.0f, 0.0f, 0.0f};
+    bool made = false;
+  };
+  constexpr unsigned Slots = 4;
+  thread_local Turn turns[Slots];
+  thread_local unsigned next = 0;
+  const Turn* found = nullptr;
+  for (const Turn& t : turns)
+    if (t.made && std::memcmp(&t.degrees, &degrees, sizeof degrees) == 0) found = &t;
+  if (!found) {
+    Turn& t = turns[next++ % Slots];
+    t.q = glm::angleAxis(glm::radians(degrees.z), Vec3(0, 0, 1)) *
+          glm::angleAxis(glm::radians(degrees.x), Vec3(1, 0, 0)) *
+          glm::angleAxis(glm::radians(degrees.y), Vec3(0, 1, 0));
+    t.degrees = degrees;
+    t.made = true;
+    found = &t;
+  }
+  const Quat q = found->q;
   beforeMove();
   localRotation_ = glm::normalize(localRotation_ * q);
 }
@@ -211,6 +239,7 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
   children_.erase(it);
   owned->changedAt_ = ++transformClock_;
   owned->parent_ = nullptr;
+  ++activityClock_;
   scene_->hierarchyChanged();
   return owned;
 }
@@ -218,6 +247,7 @@ std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject& child) {
 void SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
   child->changedAt_ = ++transformClock_;
   child->parent_ = this;
+  ++activityClock_;
   children_.push_back(std::move(child));
   scene_->hierarchyChanged();
 }

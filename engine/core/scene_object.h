@@ -112,7 +112,13 @@ public:
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
   // Local-to-world matrix including scale.
-  Mat4 worldMatrix() const;
+  Mat4 worldMatrix() const { return freshWorld(); }
+  // Names the current world matrix: it changes whenever worldMatrix() would give a matrix
+  // other than the one it gave when this value was read (never 0).
+  std::uint64_t worldStamp() const {
+    freshWorld();
+    return worldAt_;
+  }
 
   // --- drawing between steps ----------------------------------------------------------
   // The local-to-world matrix to draw: `alpha` (0..1) of the way from the transform at the
@@ -196,6 +202,8 @@ private:
   }
   // The local matrix at `alpha` between the step's start and now.
   Mat4 interpolatedLocalMatrix(float alpha) const;
+  // The cached world matrix, remade first if the object or an ancestor moved since.
+  const Mat4& freshWorld() const;
   // The inverse of worldMatrix(), kept with it.
   const Mat4& worldInverse() const;
 
@@ -208,6 +216,12 @@ private:
   mutable std::uint64_t inverseAt_ = 0; // worldAt_ of the world_ that inverse_ inverts
   mutable Mat4 world_{1.0f};
   mutable Mat4 inverse_{1.0f};
+
+  // activeInHierarchy() is cached the same way: good while no object anywhere has changed
+  // its own flag or its parent since the answer was worked out.
+  static std::uint64_t activityClock_;
+  mutable std::uint64_t activeAt_ = 0; // activityClock_ when activeCached_ was worked out
+  mutable bool activeCached_ = false;
 
   static long transformStep_;      // the step now running or last run
   long bornStep_ = transformStep_; // the step in which the object was made or last shown

@@ -110,6 +110,8 @@ void Scenes::activate(std::unique_ptr<Scene> scene) {
   active_->clear();
   active_ = std::move(scene);
   active_->awakeningHeld_ = false;
+  active_->prepareForSteps();
+  persistent_->prepareForSteps();
   // Every component on an active object wakes at the start of the next frame, in scene order.
   active_->pendingAwake_.clear();
   for (Component* c : active_->components())

@@ -14,6 +14,10 @@ World* g_world = nullptr;
 
 World::World() : previous_(g_world) {
   g_world = this;
+  // Room for a scene's routines and deferred calls, so starting one seldom grows the lists.
+  routines_.reserve(32);
+  newRoutines_.reserve(32);
+  deferred_.reserve(32);
   openUrl = [](const std::string& url) { Log::info("world: open link (" + url + ")"); };
 }
 

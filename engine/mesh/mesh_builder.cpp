@@ -109,21 +109,24 @@ void MeshBuilder::quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& 
   }
 }
 
-void MeshBuilder::box(const Vec3& mn, const Vec3& mx) {
+void MeshBuilder::box(const Vec3& mn, const Vec3& mx, unsigned faces) {
   const Vec3 c = (mn + mx) * 0.5f;
   std::array<Vec3, 8> p;
   for (int i = 0; i < 8; ++i)
     p[static_cast<size_t>(i)] = {(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y,
                                  (i & 4) ? mx.z : mn.z};
   // Faces as corner indices (bit 0 x, bit 1 y, bit 2 z).
-  static constexpr int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+  static constexpr int sides[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                       {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
-  for (const auto& f : faces)
+  for (size_t i = 0; i < 6; ++i) {
+    if (!(faces & (1u << i))) continue;
+    const auto& f = sides[i];
     quadOutward(p[static_cast<size_t>(f[0])], p[static_cast<size_t>(f[1])],
                 p[static_cast<size_t>(f[2])], p[static_cast<size_t>(f[3])], c);
+  }
 }
 
-void MeshBuilder::beam(const Vec3& a, const Vec3& b, float hw, float hh) {
+void MeshBuilder::beam(const Vec3& a, const Vec3& b, float hw, float hh, unsigned faces) {
   Vec3 d = b - a;
   float len = glm::length(d);
   if (!(len > 1e-6f)) return;
@@ -135,7 +138,7 @@ void MeshBuilder::beam(const Vec3& a, const Vec3& b, float hw, float hh) {
   Mat4 frame(Vec4(side, 0), Vec4(up, 0), Vec4(f, 0), Vec4(a, 1));
   Mat4 saved = transform;
   transform = saved * frame;
-  box({-hw, -hh, 0.0f}, {hw, hh, len});
+  box({-hw, -hh, 0.0f}, {hw, hh, len}, faces);
   transform = saved;
 }
 
@@ -305,6 +308,23 @@ void MeshBuilder::append(const MeshBuilder& other) {
     if (mirror) std::swap(v[1], v[2]);
     vertices.insert(vertices.end(), v, v + 3);
   }
+}
+
+size_t MeshBuilder::dropFacing(const Vec3& direction, float minDot, size_t first) {
+  const Vec3 dir = glm::normalize(direction);
+  size_t kept = first - first % 3;
+  const size_t start = kept;
+  for (size_t i = start; i + 2 < vertices.size(); i += 3) {
+    if (glm::dot(vertices[i].unitNormal(), dir) >= minDot) continue;
+    if (kept != i)
+      std::copy(vertices.begin() + static_cast<std::ptrdiff_t>(i),
+                vertices.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                vertices.begin() + static_cast<std::ptrdiff_t>(kept));
+    kept += 3;
+  }
+  const size_t removed = (vertices.size() - kept) / 3;
+  vertices.resize(kept);
+  return removed;
 }
 
 } // namespace gallop

@@ -74,6 +74,18 @@ inline Vec3 rgb(int r, int g, int b) {
           static_cast<float>(b) / 255.0f};
 }
 
+// Faces of a box, as bits: a box that stands on the ground or against another part can leave
+// out the faces nobody sees. For a beam, x is across, y up and z along it.
+enum BoxFaces : unsigned {
+  FaceMinX = 1,
+  FaceMaxX = 2,
+  FaceMinY = 4,
+  FaceMaxY = 8,
+  FaceMinZ = 16,
+  FaceMaxZ = 32,
+  AllFaces = 63,
+};
+
 class MeshBuilder {
 public:
   std::vector<Vertex> vertices; // three per triangle
@@ -104,13 +116,13 @@ public:
   // The same with a colour per corner, blended across the faces (ground mottling).
   void quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3 colors[4]);
 
-  // An axis-aligned box from min to max (local space).
-  void box(const Vec3& min, const Vec3& max);
+  // An axis-aligned box from min to max (local space), with the faces in `faces` (BoxFaces).
+  void box(const Vec3& min, const Vec3& max, unsigned faces = AllFaces);
   // A box around a centre with half-extents.
   void boxCentered(const Vec3& center, const Vec3& half) { box(center - half, center + half); }
   // A box from a to b with a square-ish cross-section of half-width hw and half-height hh
   // (a beam; its up is kept near local up).
-  void beam(const Vec3& a, const Vec3& b, float hw, float hh);
+  void beam(const Vec3& a, const Vec3& b, float hw, float hh, unsigned faces = AllFaces);
   // A cylinder or cone along local +y from `base`, `sides` facets (3 or more).
   void cylinder(const Vec3& base, float radiusBottom, float radiusTop, float height, int sides,
                 bool caps = true, float startAngle = 0.0f);
@@ -131,6 +143,10 @@ public:
 
   // Appends another mesh's triangles through `transform` (its colours and flags kept).
   void append(const MeshBuilder& other);
+  // Removes the triangles added since vertex `first` whose normal points within the cone of
+  // `direction` (dot product at least `minDot`): the faces a model never shows, such as the
+  // undersides of things seen only from above. Returns the triangles removed.
+  size_t dropFacing(const Vec3& direction, float minDot, size_t first = 0);
 
 private:
   void emit(const Vec3& a, const Vec3& b, const Vec3& c);

@@ -20,6 +20,7 @@
 namespace gallop {
 
 class SceneObject;
+struct Environment;
 
 // A run of a model's vertices drawn with one transform.
 struct ModelPart {
@@ -61,6 +62,10 @@ struct ModelDesc {
   // Large static meshes (ground, scenery): each part is culled and sorted on its own and
   // drawn after the other models; fog-hidden near parts are skipped.
   bool scenery = false;
+  // Scenery only: lit once, when uploaded, by this environment's sun and sky (fixed for a
+  // scene) rather than per vertex every frame, then drawn with distance fog alone, in the
+  // colours the per-frame light would give. It must outlive the model; none: lit per frame.
+  const Environment* bakedLight = nullptr;
   // Blob shadow: across = shadowAcross × the renderer's radius; with shadowFitsBounds the
   // shadow also grows to the model's footprint.
   float shadowAcross = 1.0f;

@@ -4,10 +4,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace gallop {
 
 void Collider::worldBounds(Vec3& lo, Vec3& hi) const {
+  const std::uint64_t stamp = object().worldStamp();
+  Cached& c = cached_;
+  // Settings compared bit for bit, so that even the sign of a zero is as it was.
+  if (c.stamp != stamp || c.shape != shape || std::memcmp(&c.center, &center, sizeof center) ||
+      std::memcmp(&c.size, &size, sizeof size) || std::memcmp(&c.radius, &radius, sizeof radius)) {
+    measure(c.lo, c.hi);
+    c.stamp = stamp;
+    c.shape = shape;
+    c.center = center;
+    c.size = size;
+    c.radius = radius;
+  }
+  lo = c.lo;
+  hi = c.hi;
+}
+
+void Collider::measure(Vec3& lo, Vec3& hi) const {
   const SceneObject& o = object();
   Mat4 m = o.worldMatrix();
   if (shape == Shape::Sphere) {
@@ -69,6 +87,14 @@ void gather(Scene& s, std::vector<Entry>& colliders, std::vector<Body*>& bodies)
 }
 
 } // namespace
+
+Physics::Physics() {
+  contacts_.reserve(64);
+  colliders_.reserve(512);
+  bodies_.reserve(64);
+  touching_.reserve(64);
+  begins_.reserve(32);
+}
 
 void Physics::step(Scene& active, Scene* persistent) {
   colliders_.clear();

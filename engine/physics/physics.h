@@ -11,6 +11,7 @@
 #include "engine/core/math.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,22 @@ public:
 
   // World-space axis-aligned bounds of the shape at the object's current transform.
   void worldBounds(Vec3& lo, Vec3& hi) const;
+
+private:
+  // The bounds last worked out, with the world matrix and the settings they came from, so
+  // a collider that did not move is not measured again. A copy starts without one.
+  struct Cached {
+    Cached() = default;
+    Cached(const Cached&) {}
+    Cached& operator=(const Cached&) { return *this; }
+    std::uint64_t stamp = 0; // SceneObject::worldStamp() of the matrix; 0: none
+    Shape shape = Shape::Box;
+    Vec3 center{0.0f}, size{0.0f};
+    float radius = 0.0f;
+    Vec3 lo{0.0f}, hi{0.0f};
+  };
+  mutable Cached cached_;
+  void measure(Vec3& lo, Vec3& hi) const;
 };
 
 // Marks an object as a moving body: its colliders are swept between frames.
@@ -43,6 +60,8 @@ public:
 
 class Physics {
 public:
+  // Makes the pass's lists with room for a track's colliders, so a pass seldom grows them.
+  Physics();
   // Runs the contact pass for the given scenes.
   void step(Scene& active, Scene* persistent);
   // Forgets all current contacts (on a scene switch).

@@ -5,6 +5,9 @@
 #include "engine/render/vertex_layout.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_map>
 
 namespace gallop::render {
 
@@ -14,6 +17,7 @@ void GpuModels::release() {
   for (auto& m : models_) {
     if (!m) continue;
     if (m->vbo) glDeleteBuffers(1, &m->vbo);
+    if (m->ibo) glDeleteBuffers(1, &m->ibo);
     if (m->vao) glDeleteVertexArrays(1, &m->vao);
   }
   models_.clear();
@@ -62,6 +66,12 @@ GpuModel& GpuModels::upload(ModelHandle h) {
   g.fixedBounds = mesh->fixedBounds();
   g.hazed = std::any_of(mesh->vertices.begin(), mesh->vertices.end(),
                         [](const Vertex& v) { return v.haze > 0; });
+  const ModelDesc* desc = library.desc(h);
+  if (desc->scenery && desc->bakedLight) {
+    uploadLit(g, *mesh, *desc->bakedLight);
+    library.releaseVertices(h);
+    return g;
+  }
   glGenVertexArrays(1, &g.vao);
   glGenBuffers(1, &g.vbo);
   glBindVertexArray(g.vao);
@@ -73,6 +83,93 @@ GpuModel& GpuModels::upload(ModelHandle h) {
   // The driver holds the vertices now; only the parts are needed to draw.
   library.releaseVertices(h);
   return g;
+}
+
+namespace {
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// A lit vertex as its 16 bytes, so that vertices are shared only when they are bit for bit
+// the same (a float compare would take -0 and 0 as one yet hash them apart).
+using LitKey = std::array<uint32_t, 4>;
+struct LitKeyHash {
+  size_t operator()(const LitKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t w : k)
+      h = (h ^ w) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+
+LitVertex litVertex(const Vertex& v, const Environment& light) {
+  const Vec3 base = Vec3(v.color[0], v.color[1], v.color[2]) * (1.0f / 255.0f);
+  const Vec3 normal =
+      glm::max(Vec3(v.normal[0], v.normal[1], v.normal[2]) * (1.0f / 127.0f), Vec3(-1.0f));
+  const Vec3 lit = sunAndSky(base, normal, static_cast<float>(v.glow) / 255.0f, light);
+  LitVertex out{};
+  out.position = v.position;
+  for (int i = 0; i < 3; ++i)
+    out.color[i] = toByte(lit[i] * 0.5f);
+  out.color[3] = static_cast<uint8_t>(255 - v.haze);
+  return out;
+}
+
+} // namespace
+
+// Keep in step with WorldVertex: the lit programs must agree on every face.
+Vec3 sunAndSky(const Vec3& base, const Vec3& normal, float glow, const Environment& env) {
+  const Vec3 sun = glm::length(env.sunDirection) > 1e-6f ? glm::normalize(env.sunDirection)
+                                                         : Vec3(0.0f, -1.0f, 0.0f);
+  const Vec3 n = glm::length(normal) > 1e-6f ? glm::normalize(normal) : Vec3(0.0f, 1.0f, 0.0f);
+  const float ndl = glm::dot(n, -sun);
+  const float sunShare = std::max(ndl, 0.0f) * 0.5f + (ndl * 0.5f + 0.5f) * 0.18f;
+  const Vec3 ambient = glm::mix(env.ambientGround, env.ambientSky, n.y * 0.5f + 0.5f);
+  const Vec3 lit = base * (ambient * 0.75f + env.sunColor * sunShare);
+  return glm::mix(lit, base, glow);
+}
+
+void GpuModels::uploadLit(GpuModel& g, const ModelMesh& mesh, const Environment& light) {
+  // Flat-shaded faces share a vertex only where they meet in one plane and colour (the two
+  // halves of a quad, a flat ground's grid), which indices then draw once per part.
+  std::vector<LitVertex> vertices;
+  std::vector<uint32_t> indices;
+  vertices.reserve(mesh.vertices.size() / 2);
+  indices.reserve(mesh.vertices.size());
+  std::unordered_map<LitKey, uint32_t, LitKeyHash> shared;
+  for (ModelPart& p : g.parts) {
+    shared.clear();
+    const size_t first = indices.size();
+    const size_t end = std::min(p.first + p.count, mesh.vertices.size());
+    for (size_t i = p.first; i < end; ++i) {
+      const LitVertex v = litVertex(mesh.vertices[i], light);
+      LitKey key;
+      std::memcpy(key.data(), &v, sizeof v);
+      const auto [at, added] = shared.try_emplace(key, static_cast<uint32_t>(vertices.size()));
+      if (added) vertices.push_back(v);
+      indices.push_back(at->second);
+    }
+    p.first = first;
+    p.count = indices.size() - first;
+  }
+  g.lit = true;
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ibo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(LitVertex)),
+               vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
+  setLitVertexLayout();
+  glBindVertexArray(0);
+}
+
+void setLitVertexLayout() {
+  setVertexLayout(sizeof(LitVertex),
+                  {{0, 3, GL_FLOAT, GL_FALSE, offsetof(LitVertex, position)},
+                   {1, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LitVertex, color)}});
 }
 
 void setModelVertexLayout() {

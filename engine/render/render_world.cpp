@@ -118,6 +118,42 @@ void Renderer::Impl::drawModels(const Frustum& planes, float fogEnd, float secon
   }
 }
 
+void Renderer::Impl::warmLitScenery(std::string& error) {
+  if (!litScenery.build(header, LitSceneryVertex, WorldFragment, "lit scenery", error)) return;
+  lu = {litScenery.uniform("uViewProj"), litScenery.uniform("uModel"),
+        litScenery.uniform("uCameraPos"), litScenery.uniform("uFogColor"),
+        litScenery.uniform("uFog")};
+  // One indexed triangle of no area through the lit vertex layout.
+  const LitVertex corners[3]{};
+  const uint32_t indices[3]{0, 1, 2};
+  GLuint vao = 0, buffers[2]{};
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(2, buffers);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+  setLitVertexLayout();
+  setOpaqueState();
+  const Mat4 identity(1.0f);
+  setLitSceneryCommon(Environment{}, identity, Vec3(0.0f));
+  glUniformMatrix4fv(lu.model, 1, GL_FALSE, glm::value_ptr(identity));
+  glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+  glDeleteBuffers(2, buffers);
+  glDeleteVertexArrays(1, &vao);
+}
+
+void Renderer::Impl::setLitSceneryCommon(const Environment& env, const Mat4& viewProj,
+                                         const Vec3& camera) {
+  litScenery.use();
+  glUniformMatrix4fv(lu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(lu.camera, 1, glm::value_ptr(camera));
+  glUniform3fv(lu.fogColor, 1, glm::value_ptr(env.fogColor));
+  glUniform2f(lu.fog, env.fogStart, env.fogEnd);
+}
+
 void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                                  const Frustum& planes, int w, int h) {
   const Vec3 camPos = drawnPosition(cam.object());
@@ -129,9 +165,11 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
   // else, in front of the sky.
   const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
   const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
+  const Mat4 nearViewProj = cam.projection(w, h) * view;
   const Mat4 farViewProj = glm::perspective(fov, aspect, 20.0f, 4000.0f) * view;
   Frustum farPlanes;
   frustumPlanes(farViewProj, farPlanes);
+  bool litReady = false; // the lit program's per-frame uniforms are set
   for (int pass = 0; pass < 2; ++pass) {
     const bool distant = pass == 1;
     partItems.clear();
@@ -152,23 +190,42 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
     if (partItems.empty()) continue;
     std::sort(partItems.begin(), partItems.end(),
               [](const PartItem& a, const PartItem& b) { return a.distance < b.distance; });
-    if (distant) {
-      glDepthRangef(NearDepthShare, 1.0f);
-      glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(farViewProj));
-    }
+    const Mat4& viewProj = distant ? farViewProj : nearViewProj;
+    if (distant) glDepthRangef(NearDepthShare, 1.0f);
+    // Each program in use takes this pass's projection when it is first bound in the pass.
     const GpuModel* bound = nullptr;
-    const Item* owner = nullptr;
+    int program = -1, projected = 0; // program: 0 world, 1 lit; projected: bit per program
     for (const PartItem& pi : partItems) {
       if (pi.model != bound) {
-        glBindVertexArray(pi.model->vao);
         bound = pi.model;
+        const int want = bound->lit ? 1 : 0;
+        if (want != program) {
+          program = want;
+          if (program == 1 && !litReady) {
+            setLitSceneryCommon(env, viewProj, camPos);
+            litReady = true;
+            projected |= 2;
+          }
+          (program == 1 ? litScenery : world).use();
+          if (!(projected & (1 << program))) {
+            glUniformMatrix4fv(program == 1 ? lu.viewProj : wu.viewProj, 1, GL_FALSE,
+                               glm::value_ptr(viewProj));
+            projected |= 1 << program;
+          }
+        }
+        glBindVertexArray(bound->vao);
+        const Item* owner = nullptr;
         for (const Item& it : scenery)
-          if (it.model == pi.model) owner = &it;
+          if (it.model == bound) owner = &it;
         const Mat4 m = owner ? drawnMatrix(owner->renderer->object()) : Mat4(1.0f);
-        glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(m));
+        glUniformMatrix4fv(program == 1 ? lu.model : wu.model, 1, GL_FALSE, glm::value_ptr(m));
       }
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(pi.part->first),
-                   static_cast<GLsizei>(pi.part->count));
+      if (bound->lit)
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pi.part->count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(pi.part->first * sizeof(uint32_t)));
+      else
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(pi.part->first),
+                     static_cast<GLsizei>(pi.part->count));
       ++counters.drawCalls;
       counters.triangles += static_cast<long>(pi.part->count / 3);
     }

@@ -183,6 +183,7 @@ bool Renderer::Impl::warmUp(int piece) {
   case 4: // the debug overlay, when it is on from the start (else its first draw builds it)
     if (DebugDraw::overlay()) debug.init(header, error);
     break;
+  case 6: warmLitScenery(error); break;
   default: warmUiQuads(); break;
   }
   glDisable(GL_SCISSOR_TEST);

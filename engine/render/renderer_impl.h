@@ -36,6 +36,19 @@ inline constexpr float NearDepthShare = 0.9f;
 // Points the bound vertex array's attributes at the bound buffer of model vertices.
 void setModelVertexLayout();
 
+// A vertex of lit scenery as the GPU reads it: its light is in its colour.
+struct LitVertex {
+  Vec3 position;
+  uint8_t color[4]; // RGB: the lit colour at half scale (lit faces may pass 1); A: fog share
+  bool operator==(const LitVertex&) const = default;
+};
+static_assert(sizeof(LitVertex) == 16);
+// The colour the world program gives a vertex of colour `base` (0..1), face normal
+// `normal` and glow 0..1 under the sun and sky of `env`, before fog: the same sums.
+Vec3 sunAndSky(const Vec3& base, const Vec3& normal, float glow, const Environment& env);
+// Points the bound vertex array's attributes at the bound buffer of lit vertices.
+void setLitVertexLayout();
+
 // One billboard vertex as the GPU reads it.
 struct SpriteVertexData {
   Vec3 position;
@@ -64,8 +77,11 @@ Bounds transformBounds(const Mat4& m, const Bounds& b);
 // A model library mesh on the GPU: its own vertex array, and its parts.
 struct GpuModel {
   GLuint vao = 0, vbo = 0;
+  GLuint ibo = 0;      // lit scenery: its triangles as indices into shared vertices
   bool ready = false;  // uploaded
   bool failed = false; // registered but unusable (not drawn)
+  bool lit = false;    // lit when uploaded (ModelDesc::bakedLight): drawn by the lit program
+  // Parts; in a lit model `first` and `count` count indices rather than vertices.
   std::vector<ModelPart> parts;
   Bounds fixedBounds; // model space, every fixed part
   bool hazed = false; // some vertices keep their colour through the fog
@@ -84,6 +100,8 @@ public:
 
 private:
   void release();
+  // Uploads a mesh lit by its scenery's fixed light, with its shared vertices indexed.
+  void uploadLit(GpuModel& g, const ModelMesh& mesh, const Environment& light);
   // Index: handle - 1. Boxed, so that growing the list keeps the frame's pointers valid.
   std::vector<std::unique_ptr<GpuModel>> models_;
   GpuModel& upload(ModelHandle h);
@@ -98,6 +116,7 @@ struct Renderer::Impl {
   bool ready = false;
   bool gles = false;
   render::Shader world, sky, screenSky, sprite;
+  render::Shader litScenery; // scenery lit when uploaded: transform and fog only
   render::UiRenderer ui;
   render::GpuModels gpu;
   render::DebugRenderer debug;
@@ -112,6 +131,9 @@ struct Renderer::Impl {
   struct {
     GLint inverse, camera, top, horizon, fogColor, sunDir, sunColor, screenMode, grid;
   } su{};
+  struct {
+    GLint viewProj, model, camera, fogColor, fog;
+  } lu{};
   struct {
     GLint viewProj, camera, fog;
   } bu{};
@@ -174,12 +196,13 @@ struct Renderer::Impl {
   bool warmUp(int piece);
   // The warm-up's pieces: build a program, then draw once in each state its pass uses.
   void warmWorld(std::string& error);
+  void warmLitScenery(std::string& error);
   void warmSky(std::string& error);
   void warmBillboards(std::string& error);
   void warmUiQuads();
   // True once every program is built and has run in each of its states.
   bool warm() const { return warmPiece >= WarmPieces; }
-  static constexpr int WarmPieces = 6;
+  static constexpr int WarmPieces = 7;
   void renderScene(World& e, int w, int h);
   void collect(World& e, const Vec3& camPos);
   void drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera, bool screenMode);
@@ -201,6 +224,8 @@ struct Renderer::Impl {
   void quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color, float soft);
   void flushBillboards(const Environment& env, const Vec3& camPos, const Mat4& viewProj);
   void setWorldCommon(const Environment& env, const Mat4& viewProj, const Vec3& camera);
+  // Makes the lit scenery program current with this frame's projection, camera and fog.
+  void setLitSceneryCommon(const Environment& env, const Mat4& viewProj, const Vec3& camera);
 };
 
 } // namespace gallop

@@ -52,6 +52,27 @@ void main() {
 }
 )";
 
+// Scenery lit when it was uploaded (its sun and sky are fixed for a scene): the vertex
+// carries its lit colour at half scale and its share of the fog, so only the transform and
+// the fog are left per vertex. Drawn with WorldFragment.
+inline const char* LitSceneryVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor; // lit colour / 2, fog share 0..1
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog; // start, end (metres)
+out vec3 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  float f = clamp((length(uCameraPos - world.xyz) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+  f = f * f * (3.0 - 2.0 * f) * aColor.a;
+  vColor = mix(aColor.rgb * 2.0, uFogColor, f);
+  gl_Position = uViewProj * world;
+}
+)";
+
 inline const char* WorldFragment = R"(
 in vec3 vColor;
 out vec4 fragColor;

@@ -21,13 +21,12 @@ AdsManager& AdsManager::Instance() {
   if (AdsManager* live = instance.get()) return *live;
   Engine& e = engine();
   // The surviving manager first, then one placed in the active scene.
-  std::vector<AdsManager*> found;
-  e.scenes.persistent().componentsOf(found);
-  e.scenes.active().componentsOf(found);
-  if (!found.empty()) {
-    instance.set(found.front());
-    return *found.front();
-  }
+  for (Scene* scene : {&e.scenes.persistent(), &e.scenes.active()})
+    for (AdsManager* m : scene->componentsOfType<AdsManager>())
+      if (m->alive()) {
+        instance.set(m);
+        return *m;
+      }
   // Made straight on the persistent scene: a scene switch at the end of this frame (before
   // the new manager's start) must not take it, and the call queued on it, away.
   SceneObject& obj = e.scenes.persistent().create("Ads");

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/reserved.h"
 #include "engine/core/scene_object.h"
 
 #include <string_view>
@@ -51,7 +52,7 @@ private:
   static void flip(std::string_view key, const Handle<SceneObject>& onMark,
                    const Handle<SceneObject>& offMark);
 
-  std::vector<AudioListener*> listeners_; // reused every frame
+  std::vector<AudioListener*> listeners_ = reserved<AudioListener*>(8); // reused every frame
 };
 
 } // namespace gallop::game

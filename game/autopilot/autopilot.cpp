@@ -22,26 +22,82 @@ constexpr float ProfileStep = 0.1f;
 void Autopilot::jumpProfile(const Vec3& horse, const Vec3& apex, const Vec3& landing, float step,
                             std::vector<float>& out) {
   // The horse flies straight to the apex marker until within 1, then straight to the
-  // landing marker until within 1 (the markers stand still while it is airborne).
-  // Each leg is a straight line, so the k-th move lands at start + dir * k * stride: no
-  // square root per move.
+  // landing marker until within 1 (the markers stand still while it is airborne), moving a
+  // quarter of `step` per move. The k-th move of a leg lands at start + dir * k * stride,
+  // and a sample is recorded at the first move that is `step` further forward than the
+  // last one. Forward progress only grows along a leg that heads forward, so the move of
+  // each sample is found directly, near where the stride puts it, rather than by making
+  // every move in between.
   out.clear();
   Vec3 p = horse;
   const float stride = step * 0.25f;
+  constexpr int MaxMoves = 100000;
   auto fly = [&](const Vec3& target) {
     const Vec3 start = p;
     const float length = distance(start, target);
     if (length < Reach) return;
     const Vec3 dir = (target - start) / length;
-    for (int k = 1; k <= 100000; ++k) {
-      const float travelled = std::min(static_cast<float>(k) * stride, length);
-      const Vec3 next = travelled >= length ? target : start + dir * travelled;
-      // Record one sample per `step` of forward progress.
-      while (horse.z - next.z >= static_cast<float>(out.size()) * step)
-        out.push_back(next.y);
-      p = next;
-      if (length - travelled < Reach) break;
+    auto travelled = [&](int k) { return std::min(static_cast<float>(k) * stride, length); };
+    auto at = [&](int k) {
+      const float t = travelled(k);
+      return t >= length ? target : start + dir * t;
+    };
+    auto due = [&](const Vec3& next) {
+      return horse.z - next.z >= static_cast<float>(out.size()) * step;
+    };
+    // The last move: the first within reach of the target (the distance left only shrinks).
+    int last = MaxMoves;
+    if (length - travelled(MaxMoves) < Reach) {
+      int lo = 1, hi = MaxMoves;
+      while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (length - travelled(mid) < Reach)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      last = lo;
     }
+    if (dir.z > 0.0f) {
+      // A leg that heads backward: moves in order, as the rule reads.
+      for (int k = 1; k <= last; ++k) {
+        const Vec3 next = at(k);
+        while (due(next))
+          out.push_back(next.y);
+      }
+      p = at(last);
+      return;
+    }
+    // Every move but the last lies on the line, so whether a sample is due only turns from
+    // no to yes along the moves before the last; the last may land on the target itself.
+    const bool forward = dir.z < 0.0f;
+    int k = 1;
+    while (k < last) {
+      // A guess at the move where the next sample falls due, then the exact move.
+      int guess = k;
+      if (forward) {
+        const float ahead = (static_cast<float>(out.size()) * step - (horse.z - start.z)) / -dir.z;
+        const float moves = ahead / stride;
+        if (moves >= static_cast<float>(last - 1))
+          guess = last - 1;
+        else if (moves > static_cast<float>(k))
+          guess = static_cast<int>(moves);
+      }
+      guess = std::clamp(guess, k, last - 1);
+      while (guess > k && due(at(guess - 1)))
+        --guess;
+      while (guess < last && !due(at(guess)))
+        ++guess;
+      if (guess >= last) break;
+      k = guess;
+      const Vec3 next = at(k);
+      while (due(next))
+        out.push_back(next.y);
+    }
+    const Vec3 end = at(last);
+    while (due(end))
+      out.push_back(end.y);
+    p = end;
   };
   fly(apex);
   fly(landing);

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/reserved.h"
 
 #include <vector>
 
@@ -36,8 +37,8 @@ private:
   bool jumpClears(const Vec3& horse, float bodyBottom, float halfLength, const Vec3& olo,
                   const Vec3& ohi) const;
 
-  std::vector<SceneObject*> found_;
-  std::vector<float> profile_;
+  std::vector<SceneObject*> found_ = reserved<SceneObject*>(64);
+  std::vector<float> profile_ = reserved<float>(2048);
 };
 
 } // namespace gallop::game

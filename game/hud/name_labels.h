@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/reserved.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -29,11 +30,11 @@ private:
   };
   // The rectangle a label's text covers on the screen (the text, not its whole box).
   static UiRect textRect(const Text& t);
-  std::vector<Placed> order_; // scratch, kept to avoid allocating
-  std::vector<UiRect> kept_;  // scratch
-  std::vector<float> alpha_;  // each label's opacity, 0..1
-  std::vector<float> base_;   // each label's own text and outline opacity
-  std::vector<float> baseOutline_;
+  std::vector<Placed> order_ = reserved<Placed>(8); // scratch, kept to avoid allocating
+  std::vector<UiRect> kept_ = reserved<UiRect>(8);  // scratch
+  std::vector<float> alpha_ = reserved<float>(8);   // each label's opacity, 0..1
+  std::vector<float> base_ = reserved<float>(8);    // each label's own text and outline opacity
+  std::vector<float> baseOutline_ = reserved<float>(8);
 };
 
 } // namespace gallop::game

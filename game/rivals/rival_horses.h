@@ -15,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/registered.h"
+#include "engine/core/reserved.h"
 #include "engine/core/scene_object.h"
 
 #include <memory>
@@ -55,13 +56,14 @@ public:
   static int slotsInUse(int buildIndex);
 
   // --- state that other components read and write ---------------------------------------
-  float Distance = 0.0f;           // distance to the run target, refreshed every frame
-  float speed = 0.0f;              // current speed: the run speed while running, 22 in flight
-  std::string MyName;              // display name, from the stored name of this rival's slot
-  bool Onreach = false;            // entered the finish trigger; the results board clears it
-  std::vector<SceneObject*> other; // this frame's obstacles (tag "Enemy"); valid this frame only
-  int jumpCount = 0;               // take-offs so far (for the run report)
-  int boosterCount = 0;            // boosters this rival removed (for the run report)
+  float Distance = 0.0f; // distance to the run target, refreshed every frame
+  float speed = 0.0f;    // current speed: the run speed while running, 22 in flight
+  std::string MyName;    // display name, from the stored name of this rival's slot
+  bool Onreach = false;  // entered the finish trigger; the results board clears it
+  // This frame's obstacles (tag "Enemy"); valid this frame only.
+  std::vector<SceneObject*> other = reserved<SceneObject*>(16);
+  int jumpCount = 0;    // take-offs so far (for the run report)
+  int boosterCount = 0; // boosters this rival removed (for the run report)
 
   // Movement state, see above.
   int state() const { return move; }

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/registered.h"
+#include "engine/core/reserved.h"
 #include "engine/ui/text.h"
 #include "game/standings/player.h"
 
@@ -52,19 +53,19 @@ private:
   // The name the row of record `i` shows.
   std::string_view shownName(size_t i);
 
-  bool nameSet = true;               // unused
-  std::vector<Player> players;       // latest record per name, in first-arrival order
-  std::vector<Player> sortedPlayers; // unused
-  std::vector<int> order_;           // scratch: indices of `players` in rank order
-  std::vector<Shown> shown_;         // per record of `players`, in the same order
+  bool nameSet = true;                               // unused
+  std::vector<Player> players = reserved<Player>(8); // latest record per name, by arrival
+  std::vector<Player> sortedPlayers;                 // unused
+  std::vector<int> order_ = reserved<int>(8);        // scratch: `players` indices in rank order
+  std::vector<Shown> shown_ = reserved<Shown>(8);    // per record of `players`, in that order
   // The text each row gets, kept with the record and the store revision it was made from.
   struct Row {
     int record = -1;
     std::uint64_t revision = 0;
     std::string text;
   };
-  std::vector<Row> rows_;            // per rank text
-  const void* shownStore_ = nullptr; // the store shown_ was read from
+  std::vector<Row> rows_ = reserved<Row>(8); // per rank text
+  const void* shownStore_ = nullptr;         // the store shown_ was read from
 };
 
 } // namespace gallop::game

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/registered.h"
+#include "engine/core/reserved.h"
 #include "engine/core/scene_object.h"
 
 #include <vector>
@@ -17,8 +18,9 @@ public:
   // The registered waypoint list of the current scene.
   static RegisteredInstance<WaypointsManager> instance;
 
-  bool IsReached = false;                     // true freezes the list and every tracker
-  std::vector<Handle<SceneObject>> waypoints; // the waypoints in track order
+  bool IsReached = false; // true freezes the list and every tracker
+  // The waypoints in track order (room for a long track's, made with the component).
+  std::vector<Handle<SceneObject>> waypoints = reserved<Handle<SceneObject>>(512);
 
   // Rebuilds `waypoints` from the active descendants in hierarchy order.
   void ResetWaypoints();

@@ -15,7 +15,9 @@ namespace {
 struct Posed {
   std::array<MeshBuilder, HorsePartCount> parts;
   std::array<Mat4, HorsePartCount> matrices;
-  Posed(int variant, bool marked) { buildHorseParts(variant, marked, parts); }
+  Posed(int variant, bool marked, HorseDetail detail = HorseDetail::Full) {
+    buildHorseParts(variant, marked, parts, detail);
+  }
   Bounds pose(const HorsePose& p) {
     horsePartMatrices(p, 0.0f, matrices);
     return posedHorseBounds(parts, matrices);
@@ -52,8 +54,11 @@ TEST(HorseModel, GallopKeepsItsSizeAndReachesBoosterHeight) {
   EXPECT_LT(widest, 1.4f) << "within the collider's width";
 }
 
-TEST(HorseModel, PlantedHoovesStandOnTheGround) {
-  Posed horse(2, true);
+// Every level of detail: the lighter meshes must stand, gallop and reach as the full one.
+class HorseDetailLevels : public ::testing::TestWithParam<HorseDetail> {};
+
+TEST_P(HorseDetailLevels, PlantedHoovesStandOnTheGround) {
+  Posed horse(2, true, GetParam());
   for (int i = 0; i < 60; ++i) {
     const HorsePose p = gallopPose(static_cast<float>(i) / 60.0f);
     horse.pose(p);
@@ -66,6 +71,51 @@ TEST(HorseModel, PlantedHoovesStandOnTheGround) {
   horse.pose(idlePose(0.7f));
   for (int leg = 0; leg < 4; ++leg)
     EXPECT_NEAR(horse.hoofY(leg), 0.0f, 0.04f) << "leg " << leg;
+}
+
+TEST_P(HorseDetailLevels, LighterMeshesKeepTheFullOnesOutlineThroughAStride) {
+  for (int variant = 0; variant < 6; ++variant) {
+    Posed full(variant, false), lean(variant, false, GetParam());
+    size_t fullTriangles = 0, leanTriangles = 0;
+    for (size_t p = 0; p < full.parts.size(); ++p) {
+      fullTriangles += full.parts[p].triangles();
+      leanTriangles += lean.parts[p].triangles();
+      if (p != static_cast<size_t>(HorsePart::Marker)) {
+        EXPECT_FALSE(lean.parts[p].vertices.empty()) << "variant " << variant << " part " << p;
+      }
+    }
+    if (GetParam() != HorseDetail::Full) {
+      EXPECT_LT(leanTriangles * 2, fullTriangles);
+    }
+    for (float phase : {0.0f, 0.3f, 0.55f, 0.8f}) {
+      const Bounds a = full.pose(gallopPose(phase)), b = lean.pose(gallopPose(phase));
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a.min[k], b.min[k], 0.06f) << "variant " << variant << " phase " << phase;
+        EXPECT_NEAR(a.max[k], b.max[k], 0.06f) << "variant " << variant << " phase " << phase;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HorseDetailLevels,
+                         ::testing::Values(HorseDetail::Full, HorseDetail::Medium,
+                                           HorseDetail::Coarse));
+
+TEST(HorseModel, EveryPartIsDrawnByExactlyOneLevelAtAnyDistance) {
+  ModelLibrary::shared().clear();
+  const ModelHandle h = horseModel(3, true);
+  const ModelMesh* mesh = ModelLibrary::shared().mesh(h);
+  ASSERT_NE(mesh, nullptr);
+  for (float distance : {0.0f, 20.0f, HorseDetailFrom[0] - 0.01f, HorseDetailFrom[0], 45.0f,
+                         HorseDetailFrom[1] - 0.01f, HorseDetailFrom[1], 400.0f}) {
+    std::array<int, HorsePartCount> shown{};
+    for (const ModelPart& p : mesh->parts)
+      if (distance >= p.shownFrom && distance < p.shownUntil && p.count > 0)
+        ++shown[static_cast<size_t>(p.channel)];
+    for (size_t c = 0; c < shown.size(); ++c)
+      EXPECT_EQ(shown[c], 1) << "part " << c << " at " << distance << " m";
+  }
+  ModelLibrary::shared().clear();
 }
 
 TEST(HorseModel, GallopHasFourBeatsAndAMomentInTheAir) {

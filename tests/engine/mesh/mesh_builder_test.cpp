@@ -104,5 +104,38 @@ TEST(MeshBuilder, DegenerateInputAddsNothing) {
   EXPECT_TRUE(m.vertices.empty());
 }
 
+TEST(MeshBuilder, BoxesLeaveOutTheFacesAskedAndDropFacingRemovesOnlyThoseFaces) {
+  // A box without its bottom under a mirroring transform: five faces, none facing down.
+  MeshBuilder m;
+  m.transform = glm::scale(Mat4(1.0f), {-1.0f, 1.0f, 1.0f});
+  m.box({-1, 0, -1}, {1, 1, 1}, AllFaces & ~FaceMinY);
+  EXPECT_EQ(m.triangles(), 10u);
+  expectOutward(m, {0, 0.5f, 0}, "open box");
+  for (const Vertex& v : m.vertices)
+    EXPECT_GT(v.unitNormal().y, -0.5f);
+  // A beam keeps only the faces across and on top.
+  MeshBuilder b;
+  b.beam({0, 0, 0}, {0, 0, 2}, 0.1f, 0.1f, FaceMinX | FaceMaxX | FaceMaxY);
+  EXPECT_EQ(b.triangles(), 6u);
+  // Dropping the faces that look down leaves the rest in order; the triangles before
+  // `first` are kept whatever they face.
+  MeshBuilder c;
+  c.box({-1, -1, -1}, {1, 1, 1});
+  const size_t first = c.vertices.size();
+  c.box({2, -1, -1}, {4, 1, 1});
+  EXPECT_EQ(c.dropFacing({0, -1, 0}, 0.9f, first), 2u);
+  EXPECT_EQ(c.triangles(), 22u);
+  MeshBuilder whole;
+  whole.vertices.assign(c.vertices.begin(),
+                        c.vertices.begin() + static_cast<std::ptrdiff_t>(first));
+  expectOutward(whole, {0, 0, 0}, "box kept whole");
+  for (size_t i = first; i < c.vertices.size(); ++i)
+    EXPECT_GT(c.vertices[i].position.x, 1.9f) << "the second box's faces follow the first's";
+  EXPECT_EQ(c.dropFacing({0, -1, 0}, 0.9f), 2u);
+  EXPECT_EQ(c.dropFacing({0, -1, 0}, 0.9f), 0u);
+  for (const Vertex& v : c.vertices)
+    EXPECT_GT(v.unitNormal().y, -0.9f);
+}
+
 } // namespace
 } // namespace gallop

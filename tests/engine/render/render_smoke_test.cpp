@@ -205,6 +205,58 @@ TEST_F(RenderSmoke, DetailedAndCoarsePartsTakeTurnsByDistance) {
   EXPECT_EQ(offscreen.renderer().counters().models, 1) << "only the figure";
 }
 
+// Scenery lit once by its scene's fixed sun and sky looks as it does lit every frame: the
+// same faceted rocks, glowing and hazed faces, near and deep in the fog, pixel for pixel
+// to within a shade.
+TEST_F(RenderSmoke, SceneryLitOnceMatchesSceneryLitEveryFrame) {
+  static const Environment light = [] {
+    Environment e;
+    e.sunDirection = {0.5f, -0.7f, -0.4f};
+    e.sunColor = {1.0f, 0.9f, 0.7f};
+    e.ambientSky = {0.6f, 0.65f, 0.8f}; // bright enough that sunlit faces pass 1
+    return e;
+  }();
+  auto rocks = [](ModelMesh& out) {
+    MeshBuilder m;
+    m.color = rgb(230, 120, 60);
+    m.sphere({270, 2, 690}, {3, 2, 3}, 1, 0.2f, 5);
+    m.color = rgb(250, 250, 250);
+    m.sphere({292, 12, 580}, {14, 10, 14}, 1, 0.2f, 9); // in the fog
+    m.glow = 200;
+    m.color = rgb(80, 200, 240);
+    m.box({283, 0, 684}, {287, 3, 688});
+    m.glow = 0;
+    m.haze = 150;
+    m.box({250, 0, 450}, {320, 40, 470}); // past the end of the fog, kept in part
+    out.addPart(m);
+  };
+  ModelDesc perFrame, once;
+  perFrame.build = once.build = rocks;
+  perFrame.scenery = once.scenery = true;
+  once.bakedLight = &light;
+  const ModelHandle handles[] = {ModelLibrary::shared().add("test|rocks", std::move(perFrame)),
+                                 ModelLibrary::shared().add("test|lit rocks", std::move(once))};
+  std::vector<uint8_t> frames[2];
+  for (int i = 0; i < 2; ++i) {
+    Fixture f;
+    f.engine.scenes.active().environment.sunDirection = light.sunDirection;
+    f.engine.scenes.active().environment.sunColor = light.sunColor;
+    f.engine.scenes.active().environment.ambientSky = light.ambientSky;
+    f.horse->setActive(false);
+    f.engine.scenes.active().create("Rocks").add<ModelRenderer>().model = handles[i];
+    f.engine.step(1.0f / 60.0f);
+    offscreen.renderFrame(f.engine, frames[i]);
+  }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  int worst = 0, rockPixels = 0;
+  for (size_t i = 0; i < frames[0].size(); ++i) {
+    worst = std::max(worst, std::abs(int(frames[0][i]) - int(frames[1][i])));
+    if (i % 4 == 0 && frames[0][i] > 200 && frames[0][i + 2] < 120) ++rockPixels;
+  }
+  EXPECT_GT(rockPixels, 200) << "the near rock is in view";
+  EXPECT_LE(worst, 2);
+}
+
 TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
   Engine e;
   auto scene = std::make_unique<Scene>("MainMenu", 1);
