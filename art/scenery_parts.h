@@ -50,7 +50,8 @@ public:
   // its colour set.
   MeshBuilder& at(float x, float z, const Vec3& color, Shown shown = Always);
   // Leaves out the triangles that no camera inside `viewRegion` can see from their front
-  // (backs, undersides, buried halves); returns the vertices left in all the chunk meshes.
+  // (backs, undersides, buried halves) and puts each mesh's standing triangles before its
+  // flat ground; returns the vertices left in all the chunk meshes.
   size_t cull(const Bounds& viewRegion);
   // Appends every non-empty chunk mesh to `out` as one part, shown at its distances, culled
   // as cull does, and frees the chunk meshes.

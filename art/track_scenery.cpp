@@ -61,13 +61,40 @@ void dropHidden(MeshBuilder& m, const Bounds& region) {
   v.resize(kept);
 }
 
+// Puts the triangles that stand up from the ground (props, hills, rails) before the flat
+// ground of the same piece, so that the ground under them fails the depth test rather than
+// being drawn and then covered.
+void standingFirst(MeshBuilder& m) {
+  std::vector<Vertex>& v = m.vertices;
+  std::vector<Vertex> flat;
+  size_t kept = 0;
+  for (size_t i = 0; i + 2 < v.size(); i += 3) {
+    const bool ground =
+        std::abs(v[i].position.y) + std::abs(v[i + 1].position.y) + std::abs(v[i + 2].position.y) <
+        1e-4f;
+    if (ground) {
+      flat.insert(flat.end(), v.begin() + static_cast<long>(i),
+                  v.begin() + static_cast<long>(i + 3));
+      continue;
+    }
+    if (kept != i)
+      std::copy(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i + 3),
+                v.begin() + static_cast<long>(kept));
+    kept += 3;
+  }
+  std::copy(flat.begin(), flat.end(), v.begin() + static_cast<long>(kept));
+}
+
 } // namespace
 
 size_t Chunks::cull(const Bounds& viewRegion) {
   size_t count = 0;
   for (auto& [key, cell] : cells_)
     for (Piece& piece : cell) {
-      if (!piece.culled) dropHidden(piece.mesh, viewRegion);
+      if (!piece.culled) {
+        dropHidden(piece.mesh, viewRegion);
+        standingFirst(piece.mesh);
+      }
       piece.culled = true;
       count += piece.mesh.vertices.size();
     }
