@@ -138,7 +138,7 @@ void Renderer::Impl::addParticles(const Vec3& right, const Vec3& up) {
 // Particles in a box that travels with the camera, each on its own path from a hash of
 // its number, wrapped around the box.
 void Renderer::Impl::addPrecipitation(const Precipitation& w, float seconds, const Vec3& camPos,
-                                      const Vec3& right, const Vec3& up) {
+                                      const Vec3& right, const Vec3& up, const Frustum& view) {
   const int count = std::clamp(w.count, 0, 20000);
   if (count == 0 || !(w.box.x > 0.0f && w.box.y > 0.0f && w.box.z > 0.0f)) return;
   const Vec3 box = w.box;
@@ -156,6 +156,9 @@ void Renderer::Impl::addPrecipitation(const Precipitation& w, float seconds, con
     p = p - box * glm::floor(p / box);
     p += origin;
     const float size = w.size + hash(5.0f) * w.sizeSpread;
+    // Most of the box lies outside the view (behind the camera, beside it): those flakes
+    // would only be clipped away after their vertices were shaded.
+    if (!sphereVisible(view, p, size * 1.5f)) continue;
     quad(p, right * size, up * size, w.color, 0.3f);
   }
 }
@@ -197,7 +200,9 @@ void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& ca
   addShadows(env.shadowColor, env.fogEnd);
   addHalos(seconds, right, up);
   addParticles(right, up);
-  addPrecipitation(env.precipitation, seconds, camPos, right, up);
+  Frustum view;
+  frustumPlanes(viewProj, view);
+  addPrecipitation(env.precipitation, seconds, camPos, right, up, view);
   flushBillboards(env, camPos, viewProj);
 }
 

@@ -220,8 +220,9 @@ struct Renderer::Impl {
   void addShadows(const Vec4& color, float fogEnd);
   void addHalos(float seconds, const Vec3& right, const Vec3& up);
   void addParticles(const Vec3& right, const Vec3& up);
+  // The flakes of the scene's precipitation inside the view.
   void addPrecipitation(const Precipitation& p, float seconds, const Vec3& camPos,
-                        const Vec3& right, const Vec3& up);
+                        const Vec3& right, const Vec3& up, const render::Frustum& view);
   void quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color, float soft);
   // A ring lying on the ground around `c`, `radius` metres, in triangles of its own.
   void ring(const Vec3& c, float radius, const Vec4& color);

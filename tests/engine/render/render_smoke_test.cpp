@@ -200,6 +200,20 @@ TEST_F(RenderSmoke, DrainingRingCoversWhatItsCutoffLeaves) {
   EXPECT_EQ(ringPixels(1.0f), 0);
 }
 
+// Precipitation falls in a box around the camera: only the flakes inside the view become
+// billboards, and the ones in view all do (the box's upper front shows a fair share).
+TEST_F(RenderSmoke, OnlyFlakesInViewAreDrawn) {
+  Fixture f;
+  f.horse->setActive(false);
+  Precipitation& snow = f.engine.scenes.active().environment.precipitation;
+  snow.count = 2000;
+  std::vector<uint8_t> px;
+  offscreen.renderFrame(f.engine, px);
+  const int drawn = offscreen.renderer().counters().billboards;
+  EXPECT_LT(drawn, snow.count * 6 / 10) << "the flakes behind and beside the camera are left out";
+  EXPECT_GT(drawn, snow.count / 10);
+}
+
 TEST_F(RenderSmoke, DetailedAndCoarsePartsTakeTurnsByDistance) {
   ModelDesc d;
   d.build = [](ModelMesh& out) {
