@@ -55,15 +55,20 @@ public:
   // The chunk mesh that holds (x, z) for pieces drawn at `shown`, with its state reset and
   // its colour set.
   MeshBuilder& at(float x, float z, const Vec3& color, Shown shown = Always);
-  // Appends every non-empty chunk mesh to `out` as one part, shown at its distances.
-  // Triangles that no camera of `view` can see from their front (backs, undersides) are
-  // left out, as are buried halves; an empty region leaves out only those.
+  // Leaves out the triangles that no camera of `view` can see from their front (backs,
+  // undersides) and the buried halves (an empty region leaves out only those), and puts
+  // each mesh's standing triangles before its flat ground; returns the vertices left in all
+  // the chunk meshes.
+  size_t cull(const ViewRegion& view);
+  // Appends every non-empty chunk mesh to `out` as one part, shown at its distances, culled
+  // as cull does, and frees the chunk meshes.
   void flatten(ModelMesh& out, bool distant, const ViewRegion& view);
 
 private:
   struct Piece {
     Shown shown;
     MeshBuilder mesh;
+    bool culled = false; // its hidden triangles are out
   };
   // A deque, so that a mesh handed out stays where it is as more are added to its cell.
   std::map<std::pair<long, long>, std::deque<Piece>> cells_;
