@@ -256,6 +256,35 @@ void Scene::adoptRoot(std::unique_ptr<SceneObject> o) {
   hierarchyChanged();
 }
 
+void Scene::keepCopy(const SceneObject& templ, std::unique_ptr<SceneObject> copy) {
+  // Room in the name and tag lists for the copy's objects, so that its return costs nothing.
+  auto roomFor = [this](const SceneObject& o, auto& self) -> void {
+    auto& byName = byName_[o.name()].objects;
+    byName.reserve(byName.capacity() + 1);
+    if (!o.tag().empty()) {
+      auto& byTag = byTag_[o.tag()].objects;
+      byTag.reserve(byTag.capacity() + 1);
+    }
+    for (const auto& ch : o.children())
+      self(*ch, self);
+  };
+  roomFor(*copy, roomFor);
+  copies_.push_back(
+      KeptCopy{&templ, Handle<SceneObject>(const_cast<SceneObject*>(&templ)), std::move(copy)});
+}
+
+std::unique_ptr<SceneObject> Scene::takeCopy(const SceneObject& templ) {
+  // The latest kept copy first, so taking one never moves the others.
+  for (size_t i = copies_.size(); i-- > 0;) {
+    KeptCopy& k = copies_[i];
+    if (k.templ != &templ || k.alive.get() != &templ) continue;
+    std::unique_ptr<SceneObject> copy = std::move(k.copy);
+    copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(i));
+    return copy;
+  }
+  return nullptr;
+}
+
 void Scene::queueDestroy(SceneObject& o) { destroyQueue_.push_back(&o); }
 
 int Scene::flushDestroyed() {
@@ -306,6 +335,7 @@ void Scene::clear() {
   for (auto& r : roots_)
     notifyDestroy(*r);
   roots_.clear();
+  copies_.clear(); // never woken: they go without callbacks
   components_.clear();
   ++componentsVersion_;
   pendingAwake_.clear();
