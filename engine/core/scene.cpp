@@ -243,6 +243,7 @@ std::unique_ptr<SceneObject> Scene::detachRoot(SceneObject& o) {
   auto owned = std::move(*it);
   roots_.erase(it);
   unindex(*owned);
+  keepRoomFor(*owned);
   hierarchyChanged();
   return owned;
 }
@@ -256,19 +257,39 @@ void Scene::adoptRoot(std::unique_ptr<SceneObject> o) {
   hierarchyChanged();
 }
 
+void Scene::keepRoomFor(const SceneObject& o) {
+  // Room in the name and tag lists for an object set aside, so that its return costs nothing.
+  auto& byName = byName_[o.name()].objects;
+  byName.reserve(byName.capacity() + 1);
+  if (!o.tag().empty()) {
+    auto& byTag = byTag_[o.tag()].objects;
+    byTag.reserve(byTag.capacity() + 1);
+  }
+  for (const auto& ch : o.children())
+    keepRoomFor(*ch);
+}
+
+std::unique_ptr<SceneObject> Scene::setAside(SceneObject& o) {
+  SceneObject* parent = o.parent();
+  if (!parent) return detachRoot(o);
+  std::unique_ptr<SceneObject> owned = parent->detachChild(o);
+  if (!owned) return nullptr;
+  unindex(*owned);
+  keepRoomFor(*owned);
+  return owned;
+}
+
+SceneObject& Scene::putBack(std::unique_ptr<SceneObject> o, SceneObject& parent) {
+  SceneObject& ref = *o;
+  o->setSceneRecursive(*this);
+  parent.adoptChild(std::move(o));
+  addToIndex(*this, ref);
+  if (!awakeningHeld_ && ref.activeInHierarchy()) collectUnawoken(ref, pendingAwake_);
+  ref.bornStep_ = SceneObject::transformStep_; // drawn where it is, as a new object is
+  return ref;
+}
+
 void Scene::keepCopy(const SceneObject& templ, std::unique_ptr<SceneObject> copy) {
-  // Room in the name and tag lists for the copy's objects, so that its return costs nothing.
-  auto roomFor = [this](const SceneObject& o, auto& self) -> void {
-    auto& byName = byName_[o.name()].objects;
-    byName.reserve(byName.capacity() + 1);
-    if (!o.tag().empty()) {
-      auto& byTag = byTag_[o.tag()].objects;
-      byTag.reserve(byTag.capacity() + 1);
-    }
-    for (const auto& ch : o.children())
-      self(*ch, self);
-  };
-  roomFor(*copy, roomFor);
   copies_.push_back(
       KeptCopy{&templ, Handle<SceneObject>(const_cast<SceneObject*>(&templ)), std::move(copy)});
 }
