@@ -88,8 +88,8 @@ void blockText(MeshBuilder& m, const char* text, float cx, float y0, float faceZ
   const float left = cx + width * 0.5f; // the reader's left is +x
   for (size_t i = 0; i < n; ++i) {
     const char* rows = glyphRows(text[i]);
-    // One box per run of lit pixels in a row: the same letters as a box per pixel, without
-    // the faces hidden between neighbours.
+    // One block per run of lit pixels in a row: the same letters as a block per pixel,
+    // without the faces hidden between neighbours.
     for (int r = 0; r < 7; ++r)
       for (int c = 0; c < 5; ++c) {
         if (rows[r * 5 + c] != '1') continue;
@@ -99,7 +99,10 @@ void blockText(MeshBuilder& m, const char* text, float cx, float y0, float faceZ
         const float x1 = left - static_cast<float>(i) * advance - static_cast<float>(c) * pixel;
         const float x0 = x1 - static_cast<float>(end - c) * pixel;
         const float y1 = y0 + static_cast<float>(6 - r) * pixel;
-        m.box({x0, y1, faceZ}, {x1, y1 + pixel, faceZ + 0.08f});
+        // The run's face and its top edge: its other sides are a few centimetres deep.
+        const float z = faceZ + 0.08f, y2 = y1 + pixel;
+        m.quad({x1, y1, z}, {x1, y2, z}, {x0, y2, z}, {x0, y1, z});
+        m.quad({x1, y2, z}, {x1, y2, faceZ}, {x0, y2, faceZ}, {x0, y2, z});
         c = end - 1;
       }
   }

@@ -323,9 +323,8 @@ void leanBody(MeshBuilder& m, bool marked, const Lean& l) {
   if (l.medium) {
     const Ring rings[] = {
         {{0, 0.13f, -1.0f}, 0.0f, 0.0f, 0},    {{0, 0.11f, -0.86f}, 0.28f, 0.30f, 0},
-        {{0, 0.06f, -0.62f}, 0.33f, 0.35f, 0}, {{0, 0.00f, -0.20f}, 0.32f, 0.35f, 0},
-        {{0, 0.02f, 0.25f}, 0.32f, 0.36f, 0},  {{0, 0.07f, 0.62f}, 0.28f, 0.36f, 0},
-        {{0, 0.05f, 0.84f}, 0.19f, 0.27f, 0},  {{0, 0.02f, 0.93f}, 0.0f, 0.0f, 0}};
+        {{0, 0.05f, -0.55f}, 0.33f, 0.35f, 0}, {{0, 0.02f, 0.25f}, 0.32f, 0.36f, 0},
+        {{0, 0.07f, 0.66f}, 0.27f, 0.35f, 0},  {{0, 0.02f, 0.93f}, 0.0f, 0.0f, 0}};
     m.loft(rings, std::size(rings), l.body, false, false, flatTop(l.body));
   } else {
     const Ring rings[] = {
@@ -464,14 +463,7 @@ void leanLeg(MeshBuilder& upper, MeshBuilder& lower, int leg, const Look& look, 
   const Vec3 top = front ? Vec3(0, 0.14f, 0) : Vec3(0, 0.24f, 0.04f);
   const float reach = l1 + (front ? 0.14f : 0.24f);
   const float rx = front ? 0.12f : 0.14f, ry = front ? 0.18f : 0.25f;
-  if (l.medium)
-    tube(upper, top, down,
-         {{0.0f, rx, ry},
-          {front ? 0.45f : 0.52f, front ? 0.072f : 0.08f, front ? 0.088f : 0.11f},
-          {reach, 0.06f, front ? 0.07f : 0.075f}},
-         sides, edge, false, true);
-  else
-    tube(upper, top, down, {{0.0f, rx, ry}, {reach, 0.06f, 0.07f}}, sides, edge, false, true);
+  tube(upper, top, down, {{0.0f, rx, ry}, {reach, 0.06f, 0.07f}}, sides, edge, false, true);
   // Lower leg: cannon to the fetlock, pastern, hoof (its sole shows when the leg folds back).
   const float hoof = 0.085f;
   const float fetlock = l2 - hoof - 0.1f;
@@ -479,10 +471,17 @@ void leanLeg(MeshBuilder& upper, MeshBuilder& lower, int leg, const Look& look, 
     plain(lower, Dark);
   else
     coat(lower);
-  if (l.medium) {
+  if (l.medium && !sock) {
+    tube(lower, Vec3(0, 0.03f, 0), down,
+         {{0.0f, 0.06f, 0.065f},
+          {fetlock - 0.07f, 0.042f, 0.046f},
+          {fetlock, 0.052f, 0.058f},
+          {fetlock + 0.12f, 0.046f, 0.052f}},
+         sides, edge, false, false);
+  } else if (l.medium) {
     tube(lower, Vec3(0, 0.03f, 0), down, {{0.0f, 0.06f, 0.065f}, {fetlock - 0.07f, 0.042f, 0.046f}},
          sides, edge, false, false);
-    if (sock) plain(lower, White);
+    plain(lower, White);
     tube(lower, Vec3(0, 0.03f - (fetlock - 0.1f), 0), down,
          {{0.0f, 0.044f, 0.048f}, {0.1f, 0.052f, 0.058f}, {0.22f, 0.046f, 0.052f}}, sides, edge,
          false, false);
@@ -534,16 +533,12 @@ void leanRider(MeshBuilder& m, const Look& look, const Lean& l) {
     Vec3 elbow{side * 0.25f, 0.55f, 0.36f};
     Vec3 hand{side * 0.11f, 0.44f, 0.58f};
     silks(m);
-    if (!l.medium) {
-      m.cylinderBetween(shoulder, hand, 0.06f, 0.05f, limb, false);
-      continue;
-    }
     m.cylinderBetween(shoulder, elbow, 0.065f, 0.055f, limb, false);
     silks(m, 0.85f);
     m.cylinderBetween(elbow, hand, 0.055f, 0.045f, limb, false);
     plain(m, White);
     m.box(hand - Vec3(0.04f, 0.04f, 0.045f), hand + Vec3(0.04f, 0.04f, 0.045f),
-          AllFaces & ~FaceMinZ);
+          l.medium ? (AllFaces & ~FaceMinZ) : (FaceMinX | FaceMaxX | FaceMaxY));
   }
   plain(m, Skin);
   m.cylinder(shoulders + Vec3(0, 0.02f, 0.02f), 0.06f, 0.06f, 0.12f, limb, false);

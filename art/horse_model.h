@@ -89,9 +89,9 @@ void horsePartMatrices(const HorsePose& pose, float seconds, std::span<Mat4> out
 // ones for horses further away, where the features they leave out are under a pixel or two.
 enum class HorseDetail { Full, Medium, Coarse };
 // Metres from the camera at which the medium and then the coarse mesh take over. The
-// player's horse sits at about 28 m in the race's near view and 42 m in the far view, the
-// pack beside it at 40 to 55.
-inline constexpr float HorseDetailFrom[2] = {34.0f, 60.0f};
+// player's horse sits at about 28 m in the race's near view and 42 m in the far view, so it
+// keeps the medium mesh there; rivals further off than it go coarse.
+inline constexpr float HorseDetailFrom[2] = {34.0f, 46.0f};
 
 // Builds the part meshes of one horse look. Coat vertices carry tint 1 (the renderer's
 // colour), silks tint 2 (colour2). `variant` 0..5 picks mane, tail and white markings

@@ -35,12 +35,15 @@ const Vec3 ClayDark = rgb(150, 74, 44);
 const Vec3 Cloth = rgb(40, 110, 220);
 const Vec3 Sack = rgb(206, 184, 140);
 
-// How finely a model is built: the coarse mesh has fewer facets on round shapes and leaves
-// out the trims too small to see from where it is shown.
+// How finely a model is built: the coarse and far meshes have fewer facets on round shapes
+// and leave out the trims too small to see from where they are shown.
 struct Detail {
-  bool coarse = false;
+  bool coarse = false; // from RigidDetailFrom[0]
+  bool far = false;    // from RigidDetailFrom[1]
   // Facets for a round shape of `n` facets.
-  int sides(int n) const { return coarse ? std::max(4, (n * 3 + 4) / 5) : n; }
+  int sides(int n) const {
+    return far ? std::max(3, (n + 2) / 3) : coarse ? std::max(4, (n * 3 + 4) / 5) : n;
+  }
   // Subdivisions of a ball of `s`.
   int subdiv(int s) const { return coarse ? 0 : s; }
 };
@@ -76,6 +79,7 @@ void crate(MeshBuilder& m, const Vec3& base, const Vec3& half, const Detail& d) 
   m.box(base + Vec3(-half.x, 0, -half.z), base + Vec3(half.x, half.y * 2.0f, half.z));
   // Dark edges as a frame on the front and back faces.
   paint(m, WoodDark);
+  if (d.far) return;
   if (d.coarse) {
     // Only the top rails: the rest of the frame is a pixel thin from where this is shown.
     m.box(base + Vec3(-half.x, half.y * 2.0f - 0.08f, -half.z - 0.02f),
@@ -121,8 +125,9 @@ void buildTree(MeshBuilder& m, const Detail& d) {
     m.cylinderBetween(b.from, b.to, 0.12f, 0.06f, d.coarse ? 3 : 5);
     paint(m, (k++ % 2) ? Leaf : LeafDark);
     m.sphere(b.to, {0.48f, 0.26f, 0.42f}, d.subdiv(1), 0.15f, static_cast<unsigned>(k));
-    m.sphere(b.to + Vec3(0.4f, -0.1f, 0.1f), {0.32f, 0.22f, 0.3f}, 0, 0.15f,
-             static_cast<unsigned>(k + 7));
+    if (!d.far)
+      m.sphere(b.to + Vec3(0.4f, -0.1f, 0.1f), {0.32f, 0.22f, 0.3f}, 0, 0.15f,
+               static_cast<unsigned>(k + 7));
   }
 }
 
@@ -173,6 +178,7 @@ void barrel(MeshBuilder& m, const Vec3& base, float r, float h, const Detail& d)
   m.loft(rings, 3, d.sides(10), false, true);
   paint(m, Iron);
   for (float f : {0.18f, 0.82f}) {
+    if (d.far) break;
     const float rr = r * (f < 0.5f ? 0.9f : 0.9f) + 0.015f;
     m.cylinder(base + Vec3(0, h * f - 0.04f, 0), rr, rr, 0.08f, d.sides(10), false);
   }
@@ -248,6 +254,7 @@ void bale(MeshBuilder& m, const Vec3& c, const Vec3& half, int seed, const Detai
   m.box(c - half, c + half);
   paint(m, rgb(120, 90, 50));
   for (float f : {-0.45f, 0.45f}) {
+    if (d.far) break;
     Vec3 o{c.x + f * half.x, c.y, c.z};
     // The twine's ends are a few centimetres square: the coarse bale shows only its bands.
     m.box(o - Vec3(0.03f, half.y + 0.012f, half.z + 0.012f),
@@ -337,10 +344,11 @@ void jar(MeshBuilder& m, const Vec3& base, float scale, bool dark, const Detail&
   if (d.coarse) {
     // Foot, belly, neck and lip, five facets round.
     const Ring coarse[] = {rings[0], rings[2], rings[4], rings[5]};
-    m.loft(coarse, std::size(coarse), 5, false, true);
+    m.loft(coarse, std::size(coarse), d.far ? 4 : 5, false, true);
   } else {
     m.loft(rings, std::size(rings), 8, false, true);
   }
+  if (d.far) return;
   paint(m, dark ? Clay : ClayDark);
   m.cylinder(base + Vec3(0, 0.72f * s, 0), 0.61f * s, 0.61f * s, 0.08f * s, d.coarse ? 5 : 8,
              false);
@@ -385,9 +393,9 @@ constexpr std::array<std::string_view, 10> Names = {
 
 std::span<const std::string_view> modelNames() { return Names; }
 
-bool buildModel(std::string_view name, MeshBuilder& out, bool coarse) {
+bool buildModel(std::string_view name, MeshBuilder& out, RigidDetail detail) {
   out.clear();
-  const Detail d{coarse};
+  const Detail d{detail != RigidDetail::Near, detail == RigidDetail::Far};
   if (name == "tree")
     buildTree(out, d);
   else if (name == "cart1")
@@ -426,10 +434,14 @@ ModelHandle rigidModel(std::string_view name) {
   ModelDesc d;
   d.build = [known = *known](ModelMesh& out) {
     MeshBuilder m;
-    buildModel(known, m, false);
-    out.addPart(m).shownUntil = RigidDetailFrom;
-    buildModel(known, m, true);
-    out.addPart(m).shownFrom = RigidDetailFrom;
+    buildModel(known, m, RigidDetail::Near);
+    out.addPart(m).shownUntil = RigidDetailFrom[0];
+    buildModel(known, m, RigidDetail::Coarse);
+    ModelPart& coarse = out.addPart(m);
+    coarse.shownFrom = RigidDetailFrom[0];
+    coarse.shownUntil = RigidDetailFrom[1];
+    buildModel(known, m, RigidDetail::Far);
+    out.addPart(m).shownFrom = RigidDetailFrom[1];
   };
   return ModelLibrary::shared().add("rigid|" + std::string(name), std::move(d));
 }

@@ -14,13 +14,15 @@
 
 namespace gallop::art {
 
-// Metres from the camera beyond which a rigid model is drawn with its coarse mesh.
-inline constexpr float RigidDetailFrom = 60.0f;
+// How finely a rigid model is built: near the camera, coarse further off, and far, where an
+// obstacle is a few dozen pixels across.
+enum class RigidDetail { Near, Coarse, Far };
+// Metres from the camera from which the coarse and then the far mesh are drawn.
+inline constexpr float RigidDetailFrom[2] = {60.0f, 150.0f};
 
-// Builds the rigid model `name` into `out` (cleared first); `coarse` builds the lighter
-// mesh shown from RigidDetailFrom on. Returns false for a name that is no rigid model
-// ("horse" is built by buildHorseParts).
-bool buildModel(std::string_view name, MeshBuilder& out, bool coarse = false);
+// Builds the rigid model `name` into `out` (cleared first) at a level of detail. Returns
+// false for a name that is no rigid model ("horse" is built by buildHorseParts).
+bool buildModel(std::string_view name, MeshBuilder& out, RigidDetail detail = RigidDetail::Near);
 // Every rigid model name that buildModel knows.
 std::span<const std::string_view> modelNames();
 // Registers the rigid model `name` in the shared model library; 0 (logged) for a name

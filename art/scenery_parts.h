@@ -15,7 +15,7 @@ namespace gallop::art::scenery {
 
 inline constexpr float Pi = std::numbers::pi_v<float>;
 inline constexpr float Tau = 2.0f * Pi;
-inline constexpr float ChunkSize = 80.0f; // metres per chunk side
+inline constexpr float ChunkSize = 40.0f; // metres per chunk side
 // A chunk whose nearest point is closer to the camera than this shows its detailed pieces;
 // further out, their coarse copies stand in (metres).
 inline constexpr float DetailDistance = 70.0f;
@@ -24,6 +24,8 @@ inline constexpr float DetailDistance = 70.0f;
 inline constexpr float LaneDetailDistance = 150.0f;
 // Past this small props (rocks, shrubs) are a few pixels across and are not drawn (metres).
 inline constexpr float SmallPropDistance = 170.0f;
+// Past this the other props (cacti, pines) are drawn as bare silhouettes (metres).
+inline constexpr float PropFarDistance = 250.0f;
 
 // Past this clouds are drawn with fewer facets (metres).
 inline constexpr float CloudDetailDistance = 500.0f;

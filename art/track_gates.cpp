@@ -9,31 +9,44 @@ namespace gallop::art::scenery {
 namespace {
 
 // A chequered strip of squares from x0 to x1, standing `out` metres proud of a face at
-// faceZ (toward +z when out > 0, toward -z when out < 0) and facing that way. Each square is
-// one quad: the few centimetres of its sides never show.
+// faceZ (toward +z when out > 0, toward -z when out < 0) and facing that way: one quad of
+// colour `b` with the squares of colour `a` a little in front of it. Each square is one
+// quad: the few centimetres of its sides never show.
 void chequerStrip(MeshBuilder& m, float x0, float x1, float y0, float rows, float size, float faceZ,
                   float out, const Vec3& a, const Vec3& b) {
   m.glow = 120;
   int cols = static_cast<int>((x1 - x0) / size);
   const float z = faceZ + out;
+  const float front = z + (out > 0.0f ? 0.02f : -0.02f);
+  const Vec3 centre{(x0 + x1) * 0.5f, y0, faceZ - out};
+  const float x1Used = x0 + static_cast<float>(cols) * size;
+  const float y1 = y0 + rows * size;
+  m.color = b;
+  m.quadOutward({x0, y0, z}, {x1Used, y0, z}, {x1Used, y1, z}, {x0, y1, z}, centre);
+  m.color = a;
   for (int r = 0; r < static_cast<int>(rows); ++r)
     for (int c = 0; c < cols; ++c) {
-      m.color = ((r + c) % 2) ? a : b;
+      if ((r + c) % 2 == 0) continue;
       float x = x0 + static_cast<float>(c) * size;
       float y = y0 + static_cast<float>(r) * size;
-      const Vec3 centre{x + size * 0.5f, y + size * 0.5f, faceZ - out};
-      m.quadOutward({x, y, z}, {x + size, y, z}, {x + size, y + size, z}, {x, y + size, z}, centre);
+      m.quadOutward({x, y, front}, {x + size, y, front}, {x + size, y + size, front},
+                    {x, y + size, front}, centre);
     }
 }
 
-// The four upright sides of the box from lo to hi: a band of a pillar, whose top and
-// bottom are hidden by the bands above and below it.
-void sides(MeshBuilder& m, const Vec3& lo, const Vec3& hi) {
+// The upright sides of the box from lo to hi: a band of a pillar, whose top and bottom are
+// hidden by the bands above and below it. A side against a neighbour (toward -x unless
+// `low`, toward +x unless `high`) is left out too.
+void sides(MeshBuilder& m, const Vec3& lo, const Vec3& hi, bool low = true, bool high = true) {
   const Vec3 c = (lo + hi) * 0.5f;
   m.quadOutward({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, c);
   m.quadOutward({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, c);
-  m.quadOutward({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, c);
-  m.quadOutward({hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, c);
+  if (low)
+    m.quadOutward({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z},
+                  c);
+  if (high)
+    m.quadOutward({hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z},
+                  c);
 }
 
 } // namespace
@@ -61,7 +74,7 @@ void buildGate(Chunks& chunks, const Track& t, float z, const char* word, bool f
         for (int k = 0; k < 2; ++k) {
           m.color = ((i + k) % 2) ? dark : white;
           const float xa = x - w + static_cast<float>(k) * w;
-          sides(m, {xa, y, z - w}, {xa + w, y1, z + w});
+          sides(m, {xa, y, z - w}, {xa + w, y1, z + w}, k == 0, k == 1);
         }
       } else {
         m.color = (i % 2) ? red : white;
@@ -77,11 +90,16 @@ void buildGate(Chunks& chunks, const Track& t, float z, const char* word, bool f
   m.box({x0, beam0, z - 0.25f}, {x1, height, z + 0.25f});
   const float face = z + 0.25f;
   if (finish) {
-    chequerStrip(m, x0, x1, beam0 - 0.05f, 1, 0.5f, face, 0.06f, dark, white);
-    chequerStrip(m, x0, x1, height - 0.5f, 1, 0.5f, face, 0.06f, white, dark);
-    // The back face gets a chequer band too, for the view from the stands.
-    m.color = white;
-    chequerStrip(m, x0, x1, beam0 + 1.0f, 1, 0.5f, z - 0.25f, -0.06f, dark, white);
+    // Past the lane's detail distance a chequer is under two pixels: a strip of their mean
+    // grey stands in, where the squares would only flicker.
+    MeshBuilder& near = chunks.at(t.midX(), z, dark, {0.0f, LaneDetailDistance});
+    chequerStrip(near, x0, x1, beam0 - 0.05f, 1, 0.5f, face, 0.06f, dark, white);
+    chequerStrip(near, x0, x1, height - 0.5f, 1, 0.5f, face, 0.06f, white, dark);
+    MeshBuilder& far = chunks.at(t.midX(), z, (dark + white) * 0.5f, {LaneDetailDistance, 1e30f});
+    far.glow = 120;
+    for (float y : {beam0 - 0.05f, height - 0.5f})
+      far.quad({x1, y, face + 0.06f}, {x1, y + 0.5f, face + 0.06f}, {x0, y + 0.5f, face + 0.06f},
+               {x0, y, face + 0.06f});
   } else {
     m.color = white;
     m.box({x0, beam0 - 0.12f, z - 0.3f}, {x1, beam0, z + 0.3f});

@@ -13,16 +13,19 @@ namespace gallop::art::scenery {
 
 namespace {
 
-// The near props come in two builds from the same draws of the random source: the full one
-// near the camera, and a coarse one (fewer facets, no rounded tips) that stands in further
-// out, where a prop is a few pixels across.
+// The near props come in three builds from the same draws of the random source: the full
+// one near the camera, a coarse one (fewer facets, no rounded tips) that stands in further
+// out, where a prop is a few pixels across, and a bare silhouette for the far distance.
+enum class Build { Full, Coarse, Tiny };
 
-void cactus(MeshBuilder& m, const Vec3& p, ContentRandom& r, bool coarse) {
+void cactus(MeshBuilder& m, const Vec3& p, ContentRandom& r, Build build) {
+  const bool coarse = build != Build::Full;
   const Vec3 green = vary(rgb(78, 138, 70), 0.12f, r);
   m.color = green;
   const float h = r.range(3.0f, 6.5f);
   const float rad = r.range(0.28f, 0.42f);
-  m.cylinder(p, rad, rad * 0.85f, h, coarse ? 4 : 7, coarse);
+  // Far out the arms and the top are under a pixel across: the bare trunk stands in.
+  m.cylinder(p, rad, rad * 0.85f, h, coarse ? 4 : 7, build == Build::Coarse);
   if (!coarse) m.sphere(p + Vec3(0, h, 0), Vec3(rad * 0.85f, rad * 0.6f, rad * 0.85f), 0);
   const int arms = 1 + static_cast<int>(r.next() * 2.0f);
   for (int i = 0; i < arms; ++i) {
@@ -35,6 +38,7 @@ void cactus(MeshBuilder& m, const Vec3& p, ContentRandom& r, bool coarse) {
     const float ar = rad * 0.6f;
     const Vec3 a = p + Vec3(0, y, 0);
     const Vec3 b = a + dir * out;
+    if (build == Build::Tiny) continue;
     if (coarse) {
       m.cylinderBetween(a, b + dir * ar * 0.5f, ar, ar, 3, false);
       m.cylinder(b - Vec3(0, ar, 0), ar, ar * 0.85f, up + ar, 3, true);
@@ -46,45 +50,58 @@ void cactus(MeshBuilder& m, const Vec3& p, ContentRandom& r, bool coarse) {
   }
 }
 
-// A rock: a jittered ellipsoid, less finely cut in the coarse build.
+// A rock: a jittered ellipsoid, less finely cut in the coarse builds.
 void rock(MeshBuilder& m, const Vec3& p, float size, const Vec3& color, ContentRandom& r,
-          bool coarse) {
+          Build build) {
   m.color = vary(color, 0.1f, r);
   const Vec3 radii{size * r.range(0.8f, 1.3f), size * r.range(0.5f, 0.9f),
                    size * r.range(0.8f, 1.2f)};
   const int subdiv = r.next() < 0.3f ? 1 : 0;
-  m.sphere(p + Vec3(0, size * 0.3f, 0), radii, coarse ? 0 : subdiv, 0.3f,
+  m.sphere(p + Vec3(0, size * 0.3f, 0), radii, build == Build::Full ? subdiv : 0, 0.3f,
            static_cast<unsigned>(r.next() * 1000.0f));
 }
 
-// A shrub: a low blob; in the coarse build a low four-sided mound.
-void shrub(MeshBuilder& m, const Vec3& p, const Vec3& color, ContentRandom& r, bool coarse) {
+// A shrub: a low blob; in the coarse builds a low four-sided mound.
+void shrub(MeshBuilder& m, const Vec3& p, const Vec3& color, ContentRandom& r, Build build) {
   m.color = vary(color, 0.15f, r);
   const float s = r.range(0.5f, 1.1f);
   const unsigned seed = static_cast<unsigned>(r.next() * 1000.0f);
-  if (coarse) {
+  if (build != Build::Full) {
     m.cylinder(p, s, 0.0f, s * 0.75f, 4, false);
     return;
   }
   m.sphere(p + Vec3(0, s * 0.35f, 0), Vec3(s, s * 0.6f, s), 0, 0.3f, seed);
 }
 
-void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r, bool coarse) {
+void pine(MeshBuilder& m, const Vec3& p, bool snowy, ContentRandom& r, Build build) {
   const float h = r.range(6.0f, 12.0f);
   const float w = h * r.range(0.26f, 0.34f);
   m.color = rgb(96, 66, 44);
-  // Far out the trunk below the lowest tier is under two pixels wide: the coarse build has
-  // none.
-  if (!coarse) m.cylinder(p, 0.22f * h / 8.0f, 0.16f * h / 8.0f, h * 0.3f, 5, false);
+  // Far out the trunk below the lowest tier is under two pixels wide: the coarse builds
+  // have none.
+  if (build == Build::Full) m.cylinder(p, 0.22f * h / 8.0f, 0.16f * h / 8.0f, h * 0.3f, 5, false);
   const Vec3 green = vary(snowy ? rgb(40, 92, 66) : rgb(44, 112, 58), 0.12f, r);
   const int tiers = 3;
-  const int sides = coarse ? 5 : 7;
+  const int sides = build == Build::Full ? 7 : 5;
   for (int i = 0; i < tiers; ++i) {
     const float f = static_cast<float>(i) / static_cast<float>(tiers);
     const float base = h * (0.22f + 0.24f * f);
     const float tierH = h * (0.42f - 0.06f * f);
     const float rad = w * (1.0f - 0.28f * f);
     const float start = r.range(0.0f, 1.0f);
+    if (build == Build::Tiny) {
+      // In the far distance two four-sided tiers (the upper one up to the tip) and a cap of
+      // snow outline the tree.
+      if (i == 2) continue;
+      m.color = green * (1.0f - 0.06f * f);
+      m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, i == 0 ? tierH : h - base, 4, false, start);
+      if (snowy && i == 1) {
+        m.color = Vec3(0.96f, 0.97f, 1.0f);
+        m.cylinder(p + Vec3(0, h * 0.75f, 0), rad * 0.36f, 0.0f, h * 0.25f + 0.02f, 4, false,
+                   start);
+      }
+      continue;
+    }
     m.color = green * (1.0f - 0.06f * f);
     // No caps: the underside of a tier is never seen from above the ground.
     m.cylinder(p + Vec3(0, base, 0), rad, 0.0f, tierH, sides, false, start);
@@ -240,35 +257,39 @@ private:
   float zMin_, zMax_;
 };
 
-// Builds a near prop of kind `n` at p into m, fully or coarsely.
-void buildProp(MeshBuilder& m, const NearProp& n, const Vec3& p, ContentRandom& r, bool coarse) {
+// Builds a near prop of kind `n` at p into m in the given build.
+void buildProp(MeshBuilder& m, const NearProp& n, const Vec3& p, ContentRandom& r, Build build) {
   switch (n.kind) {
-  case PropKind::Cactus: cactus(m, p, r, coarse); break;
-  case PropKind::Rock: rock(m, p, r.range(n.sizeMin, n.sizeMax), n.color, r, coarse); break;
-  case PropKind::Shrub: shrub(m, p, n.color, r, coarse); break;
-  case PropKind::Pine: pine(m, p, false, r, coarse); break;
-  case PropKind::SnowyPine: pine(m, p, true, r, coarse); break;
+  case PropKind::Cactus: cactus(m, p, r, build); break;
+  case PropKind::Rock: rock(m, p, r.range(n.sizeMin, n.sizeMax), n.color, r, build); break;
+  case PropKind::Shrub: shrub(m, p, n.color, r, build); break;
+  case PropKind::Pine: pine(m, p, false, r, build); break;
+  case PropKind::SnowyPine: pine(m, p, true, r, build); break;
   }
 }
 
 // Small props (rocks, shrubs) are not drawn past SmallPropDistance.
 bool smallProp(PropKind kind) { return kind == PropKind::Rock || kind == PropKind::Shrub; }
 
-// One near prop in both builds, each from the same draws (so the source moves on the same
-// for either): the full one near the camera, the coarse one further out. A prop further from
-// the lane than the detail distance is never that close to the camera (which stays over the
-// lane): it gets the coarse build alone.
+// One near prop in its builds, each from the same draws (so the source moves on the same for
+// any): the full one near the camera, the coarse one further out and the bare one in the far
+// distance (small props have none: they are not drawn there). A prop further from the lane
+// than the detail distance is never that close to the camera (which stays over the lane): it
+// has no full build.
 void nearProp(Chunks& chunks, const NearProp& n, const Vec3& p, ContentRandom& r, const Track& t) {
-  const float until = smallProp(n.kind) ? SmallPropDistance : 1e30f;
-  const bool alwaysCoarse = p.x < t.minX - DetailDistance || p.x > t.maxX + DetailDistance;
-  ContentRandom draw = r;
-  buildProp(chunks.at(p.x, p.z, Vec3(1), {alwaysCoarse ? 0.0f : DetailDistance, until}), n, p, draw,
-            true);
-  if (alwaysCoarse) {
-    r = draw;
-    return;
+  const bool small = smallProp(n.kind);
+  const bool farOut = p.x < t.minX - DetailDistance || p.x > t.maxX + DetailDistance;
+  const Shown coarse{farOut ? 0.0f : DetailDistance, small ? SmallPropDistance : PropFarDistance};
+  const ContentRandom start = r;
+  buildProp(chunks.at(p.x, p.z, Vec3(1), coarse), n, p, r, Build::Coarse);
+  if (!small) {
+    ContentRandom draw = start;
+    buildProp(chunks.at(p.x, p.z, Vec3(1), {PropFarDistance, 1e30f}), n, p, draw, Build::Tiny);
   }
-  buildProp(chunks.at(p.x, p.z, Vec3(1), NearOnly), n, p, r, false);
+  if (!farOut) {
+    ContentRandom draw = start;
+    buildProp(chunks.at(p.x, p.z, Vec3(1), NearOnly), n, p, draw, Build::Full);
+  }
 }
 
 void nearProps(Chunks& chunks, const PropTable& props, Placer& pl) {

@@ -61,12 +61,37 @@ void dropHidden(MeshBuilder& m, const Bounds& region) {
   v.resize(kept);
 }
 
+// Puts the triangles that stand up from the ground (props, hills, rails) before the flat
+// ground of the same piece, so that the ground under them fails the depth test rather than
+// being drawn and then covered.
+void standingFirst(MeshBuilder& m) {
+  std::vector<Vertex>& v = m.vertices;
+  std::vector<Vertex> flat;
+  size_t kept = 0;
+  for (size_t i = 0; i + 2 < v.size(); i += 3) {
+    const bool ground =
+        std::abs(v[i].position.y) + std::abs(v[i + 1].position.y) + std::abs(v[i + 2].position.y) <
+        1e-4f;
+    if (ground) {
+      flat.insert(flat.end(), v.begin() + static_cast<long>(i),
+                  v.begin() + static_cast<long>(i + 3));
+      continue;
+    }
+    if (kept != i)
+      std::copy(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i + 3),
+                v.begin() + static_cast<long>(kept));
+    kept += 3;
+  }
+  std::copy(flat.begin(), flat.end(), v.begin() + static_cast<long>(kept));
+}
+
 } // namespace
 
 void Chunks::flatten(ModelMesh& out, bool distant, const Bounds& viewRegion) {
   for (auto& [key, cell] : cells_)
     for (Piece& piece : cell) {
       dropHidden(piece.mesh, viewRegion);
+      standingFirst(piece.mesh);
       if (piece.mesh.vertices.empty()) continue;
       ModelPart& part = out.addPart(piece.mesh, -1, distant);
       part.shownFrom = piece.shown.from;
@@ -141,7 +166,7 @@ struct GroundGrid {
       xs.push_back(t.maxX + spans[i]);
     for (float z = t.farZ - 900; z < t.farZ; z += 90)
       zs.push_back(z);
-    for (float z = t.farZ; z < t.nearZ; z += 10)
+    for (float z = t.farZ; z < t.nearZ; z += 20)
       zs.push_back(z);
     for (float z = t.nearZ; z < t.nearZ + 600; z += 90)
       zs.push_back(z);
@@ -266,10 +291,12 @@ void buildFences(Chunks& chunks, const Track& t) {
   const Vec3 post{0.86f, 0.86f, 0.84f};
   for (float side : {-1.0f, 1.0f}) {
     const float x = side < 0 ? t.minX - 1.0f : t.maxX + 1.0f;
-    // Far from the camera a post is thinner than a pixel: only every third one is kept.
+    // Away from the camera a post is about a pixel wide: only every third one is kept, and
+    // past the lane's detail distance none (the rails still draw the fence's line).
     int n = 0;
     for (float z = t.farZ; z <= t.nearZ; z += 4.0f, ++n) {
-      MeshBuilder& m = chunks.at(x, z, post, n % 3 == 0 ? Always : NearOnly);
+      MeshBuilder& m =
+          chunks.at(x, z, post, n % 3 == 0 ? Shown{0.0f, LaneDetailDistance} : NearOnly);
       m.box({x - 0.07f, 0.0f, z - 0.07f}, {x + 0.07f, 1.12f, z + 0.07f});
     }
     for (float z = t.farZ; z < t.nearZ; z += 40.0f) {

@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace gallop {
@@ -33,12 +34,46 @@ void Renderer::Impl::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const V
   v.color[2] = toByte(color.b);
   v.color[3] = toByte(color.a);
   v.soft = soft;
+  ++spriteShapes;
   const Vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
   for (const Vec2& k : corners) {
     v.position = c + ax * k.x + ay * k.y;
     v.corner = k;
     sprites.push_back(v);
   }
+}
+
+// A thin ring on the ground of `radius` metres, fading out smoothly on both sides of 0.8 ×
+// radius over 0.09 × radius: drawn as bands of triangles that cover only the ring, the fade
+// carried by the vertices' alpha (a disc quad would blend four times the pixels and work
+// the fade out per pixel). Three steps each side follow the smooth fade's curve.
+void Renderer::Impl::ring(const Vec3& c, float radius, const Vec4& color) {
+  constexpr int Segments = 32;
+  constexpr float Tau = 6.2831853f;
+  constexpr int Steps = 7;
+  constexpr float Offsets[Steps] = {-0.09f, -0.06f, -0.03f, 0.0f, 0.03f, 0.06f, 0.09f};
+  constexpr float Fades[Steps] = {0.0f, 0.259f, 0.741f, 1.0f, 0.741f, 0.259f, 0.0f};
+  ++spriteShapes;
+  std::array<SpriteVertexData, Steps> rim{};
+  for (int k = 0; k < Steps; ++k) {
+    for (int i = 0; i < 3; ++i)
+      rim[static_cast<size_t>(k)].color[i] = toByte(color[i]);
+    rim[static_cast<size_t>(k)].color[3] = toByte(color.a * Fades[k]);
+  }
+  // corner (0, 0) and softness 0: the billboard shader passes the vertex alpha through.
+  auto at = [&](int k, int step) {
+    SpriteVertexData v = rim[static_cast<size_t>(k)];
+    const float a = Tau * static_cast<float>(step) / Segments;
+    const float r = (0.8f + Offsets[k]) * radius;
+    v.position = c + Vec3(std::cos(a) * r, 0.0f, std::sin(a) * r);
+    return v;
+  };
+  for (int i = 0; i < Segments; ++i)
+    for (int k = 0; k + 1 < Steps; ++k) {
+      const SpriteVertexData a = at(k, i), b = at(k + 1, i), c1 = at(k + 1, i + 1),
+                             d = at(k, i + 1);
+      sprites.insert(sprites.end(), {a, b, c1, a, c1, d});
+    }
 }
 
 // Blob shadows on the ground; none past the end of the fog, where they fade to nothing.
@@ -77,8 +112,7 @@ void Renderer::Impl::addHalos(float seconds, const Vec3& right, const Vec3& up) 
     const Vec3 pos = drawnPosition(it.renderer->object());
     const float radius =
         2.3f * it.renderer->drawScale.x * (1.0f + 0.06f * std::sin(seconds * 4.0f));
-    quad({pos.x, 0.04f, pos.z}, Vec3(radius, 0, 0), Vec3(0, 0, radius),
-         Vec4(0.55f, 1.0f, 0.2f, 0.75f), -0.09f);
+    ring({pos.x, 0.04f, pos.z}, radius, Vec4(0.55f, 1.0f, 0.2f, 0.75f));
   }
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
@@ -128,7 +162,7 @@ void Renderer::Impl::addPrecipitation(const Precipitation& w, float seconds, con
 
 void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
                                      const Mat4& viewProj) {
-  counters.billboards = static_cast<int>(sprites.size() / 6);
+  counters.billboards = spriteShapes;
   if (sprites.empty()) return;
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -154,6 +188,7 @@ void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
 void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& cam,
                                     const Mat4& viewProj) {
   sprites.clear();
+  spriteShapes = 0;
   const Mat4 camMatrix = drawnMatrix(cam.object());
   const Vec3 camPos(camMatrix[3]);
   const Vec3 right = glm::normalize(Vec3(camMatrix[0]));

@@ -145,6 +145,7 @@ struct Renderer::Impl {
   GLuint spriteVao = 0, spriteVbo = 0;
   size_t spriteBytes = 0;
   std::vector<render::SpriteVertexData> sprites;
+  int spriteShapes = 0; // billboards in `sprites` (a quad or a ring each)
 
   // Per-frame lists, kept between frames so that drawing does not allocate.
   std::vector<ModelRenderer*> renderers;
@@ -221,6 +222,8 @@ struct Renderer::Impl {
   void addPrecipitation(const Precipitation& p, float seconds, const Vec3& camPos,
                         const Vec3& right, const Vec3& up);
   void quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color, float soft);
+  // A ring lying on the ground around `c`, `radius` metres, in triangles of its own.
+  void ring(const Vec3& c, float radius, const Vec4& color);
   void flushBillboards(const Environment& env, const Vec3& camPos, const Mat4& viewProj);
   void setWorldCommon(const Environment& env, const Mat4& viewProj, const Vec3& camera);
   // Makes the lit scenery program current with this frame's projection, camera and fog.

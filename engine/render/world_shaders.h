@@ -196,10 +196,9 @@ in vec4 vColor;
 in float vSoft;
 out vec4 fragColor;
 void main() {
-  float r = length(vCorner);
-  // A negative softness draws a ring (the player's ground marker) instead of a disc.
-  float a = vSoft >= 0.0 ? vColor.a * (1.0 - smoothstep(vSoft, 1.0, r))
-                         : vColor.a * (1.0 - smoothstep(0.0, -vSoft, abs(r - 0.8)));
+  // A soft disc: full inside vSoft, fading out to the quad's inscribed circle. Shapes drawn
+  // as triangles of their own (rings) have corner 0 and carry their fade in vColor.a.
+  float a = vColor.a * (1.0 - smoothstep(vSoft, 1.0, length(vCorner)));
   if (a < 0.003) discard;
   fragColor = vec4(vColor.rgb, a);
 }

@@ -11,12 +11,14 @@
 namespace gallop::art {
 namespace {
 
+constexpr RigidDetail Levels[] = {RigidDetail::Near, RigidDetail::Coarse, RigidDetail::Far};
+
 TEST(Models, ObstaclesFitTheColliderAndTheBoosterIsCentred) {
-  for (const bool coarse : {false, true})
+  for (const RigidDetail detail : Levels)
     for (std::string_view name : modelNames()) {
-      SCOPED_TRACE(coarse ? "coarse" : "detailed");
+      SCOPED_TRACE(static_cast<int>(detail));
       MeshBuilder m;
-      ASSERT_TRUE(buildModel(name, m, coarse)) << name;
+      ASSERT_TRUE(buildModel(name, m, detail)) << name;
       const Bounds b = m.bounds();
       if (name == "booster") {
         EXPECT_NEAR(b.size().x, 1.25f, 0.2f);
@@ -37,42 +39,43 @@ TEST(Models, ObstaclesFitTheColliderAndTheBoosterIsCentred) {
     }
   MeshBuilder m;
   EXPECT_FALSE(buildModel("horse", m)) << "horses are built from parts";
-  EXPECT_FALSE(buildModel("horse", m, true));
+  EXPECT_FALSE(buildModel("horse", m, RigidDetail::Far));
   EXPECT_FALSE(buildModel("", m));
 }
 
-TEST(Models, RigidAndEffectModelsSwapToALighterMeshWithNoGap) {
+TEST(Models, RigidAndEffectModelsSwapToLighterMeshesWithNoGap) {
   ModelLibrary::shared().clear();
-  struct Case {
-    ModelHandle handle;
-    float from;
-  };
-  std::vector<Case> cases;
+  std::vector<ModelHandle> handles;
   for (std::string_view name : modelNames())
-    cases.push_back({rigidModel(name), RigidDetailFrom});
+    handles.push_back(rigidModel(name));
   for (const char* name : {"tumbleweed", "cloud", "snowdrift"})
-    cases.push_back({effectModel(name), EffectDetailFrom});
-  for (const Case& c : cases) {
-    const ModelMesh* mesh = ModelLibrary::shared().mesh(c.handle);
+    handles.push_back(effectModel(name));
+  for (const ModelHandle h : handles) {
+    SCOPED_TRACE(ModelLibrary::shared().key(h));
+    const ModelMesh* mesh = ModelLibrary::shared().mesh(h);
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->parts.size(), 2u);
-    const ModelPart& near = mesh->parts[0];
-    const ModelPart& far = mesh->parts[1];
-    EXPECT_EQ(near.shownUntil, c.from);
-    EXPECT_EQ(far.shownFrom, c.from);
-    EXPECT_EQ(near.shownFrom, 0.0f);
-    EXPECT_GT(far.shownUntil, 1e29f);
-    EXPECT_LT(far.count, near.count) << ModelLibrary::shared().key(c.handle);
-    EXPECT_GT(far.count, 0u);
+    ASSERT_GE(mesh->parts.size(), 2u);
+    // The parts follow each other without a gap or an overlap, each no heavier than the
+    // one before it, the last one lighter than the first.
+    const std::vector<ModelPart>& parts = mesh->parts;
+    EXPECT_EQ(parts.front().shownFrom, 0.0f);
+    EXPECT_GT(parts.back().shownUntil, 1e29f);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_GT(parts[i].count, 0u);
+      if (i == 0) continue;
+      EXPECT_EQ(parts[i].shownFrom, parts[i - 1].shownUntil);
+      EXPECT_LE(parts[i].count, parts[i - 1].count);
+    }
+    EXPECT_LT(parts.back().count, parts.front().count);
   }
   ModelLibrary::shared().clear();
 }
 
 TEST(Models, NoModelShowsAFaceFromUnderneathAndTheBoosterHasNoBack) {
-  for (const bool coarse : {false, true})
+  for (const RigidDetail detail : Levels)
     for (std::string_view name : modelNames()) {
       MeshBuilder m;
-      ASSERT_TRUE(buildModel(name, m, coarse));
+      ASSERT_TRUE(buildModel(name, m, detail));
       int down = 0, back = 0;
       for (const Vertex& v : m.vertices) {
         down += v.unitNormal().y < -0.95f ? 1 : 0;
