@@ -9,9 +9,10 @@ namespace gallop::art {
 namespace {
 
 // A ball of dry twigs: a few jittered shells of straw colour.
-void buildTumbleweed(MeshBuilder& m, int subdiv) {
+void buildTumbleweed(MeshBuilder& m, int subdiv, bool far) {
   m.color = rgb(214, 178, 112);
   m.sphere({0, 0.75f, 0}, {0.75f, 0.72f, 0.75f}, subdiv, 0.38f, 5);
+  if (far) return; // a few pixels across: the darker inner shell no longer shows
   m.color = rgb(168, 128, 72);
   m.sphere({0.1f, 0.8f, -0.05f}, {0.6f, 0.55f, 0.6f}, subdiv, 0.45f, 9);
 }
@@ -27,25 +28,26 @@ void buildCloud(MeshBuilder& m, int subdiv) {
 }
 
 // A low wind-blown heap of powder snow.
-void buildSnowdrift(MeshBuilder& m, int subdiv) {
+void buildSnowdrift(MeshBuilder& m, int subdiv, bool far) {
   m.color = rgb(244, 248, 255);
   m.glow = 60;
   m.sphere({0, 0.2f, 0}, {1.6f, 0.55f, 1.1f}, subdiv, 0.15f, 11);
-  m.sphere({0.9f, 0.15f, 0.3f}, {0.9f, 0.4f, 0.7f}, subdiv, 0.15f, 12);
+  if (!far) m.sphere({0.9f, 0.15f, 0.3f}, {0.9f, 0.4f, 0.7f}, subdiv, 0.15f, 12);
   m.glow = 0;
 }
 
 } // namespace
 
-bool buildEffectModel(std::string_view name, MeshBuilder& out, bool coarse) {
+bool buildEffectModel(std::string_view name, MeshBuilder& out, EffectDetail detail) {
   out.clear();
-  const int subdiv = coarse ? 0 : 1;
+  const int subdiv = detail == EffectDetail::Near ? 1 : 0;
+  const bool far = detail == EffectDetail::Far;
   if (name == "tumbleweed")
-    buildTumbleweed(out, subdiv);
+    buildTumbleweed(out, subdiv, far);
   else if (name == "cloud")
     buildCloud(out, subdiv);
   else if (name == "snowdrift")
-    buildSnowdrift(out, subdiv);
+    buildSnowdrift(out, subdiv, far);
   else
     return false;
   return true;
@@ -60,10 +62,14 @@ ModelHandle effectModel(std::string_view name) {
   ModelDesc d;
   d.build = [known = std::string(name)](ModelMesh& out) {
     MeshBuilder m;
-    buildEffectModel(known, m, false);
-    out.addPart(m).shownUntil = EffectDetailFrom;
-    buildEffectModel(known, m, true);
-    out.addPart(m).shownFrom = EffectDetailFrom;
+    buildEffectModel(known, m, EffectDetail::Near);
+    out.addPart(m).shownUntil = EffectDetailFrom[0];
+    buildEffectModel(known, m, EffectDetail::Coarse);
+    ModelPart& coarse = out.addPart(m);
+    coarse.shownFrom = EffectDetailFrom[0];
+    coarse.shownUntil = EffectDetailFrom[1];
+    buildEffectModel(known, m, EffectDetail::Far);
+    out.addPart(m).shownFrom = EffectDetailFrom[1];
   };
   return ModelLibrary::shared().add("effect|" + std::string(name), std::move(d));
 }

@@ -10,12 +10,15 @@
 
 namespace gallop::art {
 
-// Metres from the camera beyond which an effect is drawn with its coarse mesh.
-inline constexpr float EffectDetailFrom = 60.0f;
+// How finely an effect is built: near the camera, coarse further off, and far.
+enum class EffectDetail { Near, Coarse, Far };
+// Metres from the camera from which the coarse and then the far mesh are drawn.
+inline constexpr float EffectDetailFrom[2] = {60.0f, 150.0f};
 
-// Builds the effect model `name` into `out` (cleared first), or its lighter mesh with
-// `coarse`; false for an unknown name.
-bool buildEffectModel(std::string_view name, MeshBuilder& out, bool coarse = false);
+// Builds the effect model `name` into `out` (cleared first) at a level of detail; false for
+// an unknown name.
+bool buildEffectModel(std::string_view name, MeshBuilder& out,
+                      EffectDetail detail = EffectDetail::Near);
 // Registers the effect model `name` in the shared model library; 0 (logged) when unknown.
 ModelHandle effectModel(std::string_view name);
 

@@ -49,15 +49,19 @@ public:
   // The chunk mesh that holds (x, z) for pieces drawn at `shown`, with its state reset and
   // its colour set.
   MeshBuilder& at(float x, float z, const Vec3& color, Shown shown = Always);
-  // Appends every non-empty chunk mesh to `out` as one part, shown at its distances.
-  // Triangles that no camera inside `viewRegion` can see from their front (backs,
-  // undersides, buried halves) are left out.
+  // Leaves out the triangles that no camera inside `viewRegion` can see from their front
+  // (backs, undersides, buried halves) and puts each mesh's standing triangles before its
+  // flat ground; returns the vertices left in all the chunk meshes.
+  size_t cull(const Bounds& viewRegion);
+  // Appends every non-empty chunk mesh to `out` as one part, shown at its distances, culled
+  // as cull does, and frees the chunk meshes.
   void flatten(ModelMesh& out, bool distant, const Bounds& viewRegion);
 
 private:
   struct Piece {
     Shown shown;
     MeshBuilder mesh;
+    bool culled = false; // its hidden triangles are out
   };
   // A deque, so that a mesh handed out stays where it is as more are added to its cell.
   std::map<std::pair<long, long>, std::deque<Piece>> cells_;

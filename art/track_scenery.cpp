@@ -87,15 +87,30 @@ void standingFirst(MeshBuilder& m) {
 
 } // namespace
 
-void Chunks::flatten(ModelMesh& out, bool distant, const Bounds& viewRegion) {
+size_t Chunks::cull(const Bounds& viewRegion) {
+  size_t count = 0;
   for (auto& [key, cell] : cells_)
     for (Piece& piece : cell) {
-      dropHidden(piece.mesh, viewRegion);
-      standingFirst(piece.mesh);
+      if (!piece.culled) {
+        dropHidden(piece.mesh, viewRegion);
+        standingFirst(piece.mesh);
+      }
+      piece.culled = true;
+      count += piece.mesh.vertices.size();
+    }
+  return count;
+}
+
+void Chunks::flatten(ModelMesh& out, bool distant, const Bounds& viewRegion) {
+  cull(viewRegion);
+  for (auto& [key, cell] : cells_)
+    for (Piece& piece : cell) {
       if (piece.mesh.vertices.empty()) continue;
       ModelPart& part = out.addPart(piece.mesh, -1, distant);
       part.shownFrom = piece.shown.from;
       part.shownUntil = piece.shown.until;
+      // Each piece's copy goes as soon as the mesh has it.
+      std::vector<Vertex>().swap(piece.mesh.vertices);
     }
 }
 
@@ -366,6 +381,8 @@ void buildTrackScenery(const TrackTheme& theme, const TrackLayout& l, ModelMesh&
   }
   // A plain ground (no track) is seen from anywhere: nothing is left out of it.
   const Bounds region = track ? viewRegion(t) : Bounds{};
+  // The mesh is made at its full size at once: growing it would hold two copies on the way.
+  out.vertices.reserve(out.vertices.size() + chunks.cull(region) + landmarks.cull(region));
   chunks.flatten(out, false, region);
   landmarks.flatten(out, true, region);
 }

@@ -1,5 +1,6 @@
 #include "engine/render/debug_renderer.h"
 
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/vertex_layout.h"
 
@@ -67,7 +68,16 @@ void DebugRenderer::submit(const std::vector<Vertex>& v, unsigned mode) {
   glDrawArrays(static_cast<GLenum>(mode), 0, static_cast<GLsizei>(v.size()));
 }
 
-void DebugRenderer::draw(const Scene& scene, const Mat4& viewProj) {
+void DebugRenderer::draw(const Scene& scene, const Mat4& viewProj, const char* header) {
+  if (!ready()) {
+    if (failed_) return;
+    std::string error;
+    if (!init(header, error)) {
+      failed_ = true;
+      Log::warning("render: the debug overlay cannot be drawn (" + error + ")");
+      return;
+    }
+  }
   collectGizmos(scene, drawings_);
   lines_.clear();
   triangles_.clear();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -29,28 +30,66 @@ void UiAtlas::uploaded() {
 
 bool LabelAtlas::allocate(int w, int h, int& x, int& y) {
   constexpr int Pad = 1;
-  if (w + Pad > Width || h + Pad > height_) return false;
-  if (shelfX_ + w + Pad > Width) {
-    shelfY_ += shelfH_;
-    shelfX_ = 0;
-    shelfH_ = 0;
+  const int needW = w + Pad, needH = h + Pad;
+  if (needW > Width || needH > height_) return false;
+  if (skyline_.empty()) skyline_.push_back({0, 0, Width});
+  // Of the places where the area's left edge meets a step of the skyline, the one where it
+  // rests nearest the top (then the leftmost): the image fills from the top down.
+  size_t best = SIZE_MAX;
+  int bestY = 0;
+  for (size_t i = 0; i < skyline_.size(); ++i) {
+    const int left = skyline_[i].x;
+    if (left + needW > Width) break;
+    int top = 0;
+    for (size_t k = i; k < skyline_.size() && skyline_[k].x < left + needW; ++k)
+      top = std::max(top, skyline_[k].y);
+    if (top + needH > height_) continue;
+    if (best == SIZE_MAX || top < bestY) {
+      best = i;
+      bestY = top;
+    }
   }
-  if (shelfY_ + h + Pad > height_) return false;
-  x = shelfX_;
-  y = shelfY_;
-  shelfX_ += w + Pad;
-  shelfH_ = std::max(shelfH_, h + Pad);
+  if (best == SIZE_MAX) return false;
+  x = skyline_[best].x;
+  y = bestY;
+  // The area becomes a step of its own; the steps it covers shrink or go.
+  const int right = x + needW;
+  size_t k = best;
+  while (k < skyline_.size() && skyline_[k].x + skyline_[k].w <= right)
+    ++k;
+  if (k < skyline_.size() && skyline_[k].x < right) {
+    skyline_[k].w -= right - skyline_[k].x;
+    skyline_[k].x = right;
+  }
+  skyline_.erase(skyline_.begin() + static_cast<long>(best),
+                 skyline_.begin() + static_cast<long>(k));
+  skyline_.insert(skyline_.begin() + static_cast<long>(best), {x, y + needH, needW});
+  // Neighbours at one height are one step.
+  for (size_t i = 0; i + 1 < skyline_.size();) {
+    if (skyline_[i].y == skyline_[i + 1].y) {
+      skyline_[i].w += skyline_[i + 1].w;
+      skyline_.erase(skyline_.begin() + static_cast<long>(i) + 1);
+    } else {
+      ++i;
+    }
+  }
   return true;
 }
 
 bool LabelAtlas::clear(bool grow) {
   patches_.clear();
   staged_.clear();
-  shelfX_ = shelfY_ = shelfH_ = 0;
+  skyline_.clear();
   if (!grow) return true;
   if (height_ >= MaxHeight) return false;
   height_ *= 2;
   return true;
+}
+
+void LabelAtlas::reset() {
+  clear(false);
+  std::vector<uint8_t>().swap(staged_);
+  height_ = firstHeight_;
 }
 
 uint8_t* LabelAtlas::stage(int x, int y, int w, int h) {

@@ -8,8 +8,8 @@
 // still to upload.
 //
 // LabelAtlas: the colour texture that holds whole text labels, each composed once on the
-// CPU from its glyphs and outlines and then drawn as one quad, packed in shelves; it grows
-// when a screen's labels do not fit.
+// CPU from its glyphs and outlines and then drawn as one quad, packed along a skyline (each
+// area as near the top as it fits); it grows when a screen's labels do not fit.
 
 #include <cstdint>
 #include <string>
@@ -58,12 +58,17 @@ public:
   using Patch = AtlasPatch;
 
   // An empty atlas of `firstHeight` texels down.
-  explicit LabelAtlas(int firstHeight = FirstHeight) : height_(firstHeight) {}
-  // Reserves a w × h area (with a texel of padding right and below); false when full.
+  explicit LabelAtlas(int firstHeight = FirstHeight)
+      : height_(firstHeight), firstHeight_(firstHeight) {}
+  // Reserves a w × h area (with a texel of padding right and below) as near the top as it
+  // fits on what is already there, so areas of many sizes share the image without wasting
+  // its rows; false when full.
   bool allocate(int w, int h, int& x, int& y);
   // Forgets every area; with `grow`, the image doubles in height (up to MaxHeight).
   // Returns false when it had to grow but could not.
   bool clear(bool grow);
+  // Forgets every area and goes back to its first height, giving its staging memory back.
+  void reset();
   // A w × h block of RGBA texels (premultiplied alpha, row-major), uploaded to (x, y) with
   // the next upload. Valid until the next stage call.
   uint8_t* stage(int x, int y, int w, int h);
@@ -77,10 +82,15 @@ public:
   int height() const { return height_; }
 
 private:
+  // A step of the skyline: the lowest free row over columns x .. x + w - 1.
+  struct Step {
+    int x, y, w; // texels
+  };
   std::vector<uint8_t> staged_;
   std::vector<Patch> patches_;
-  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  std::vector<Step> skyline_; // left to right, covering the width once in use
   int height_ = FirstHeight;
+  int firstHeight_ = FirstHeight;
 };
 
 class Font {

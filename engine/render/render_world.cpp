@@ -270,7 +270,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
   radialFills.draw(e.scenes.active(), viewProj);
   drawBillboards(e, env, cam, viewProj);
   glDepthRangef(0.0f, 1.0f);
-  if (DebugDraw::overlay()) debug.draw(e.scenes.active(), viewProj);
+  if (DebugDraw::overlay()) debug.draw(e.scenes.active(), viewProj, header);
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glBindVertexArray(0);

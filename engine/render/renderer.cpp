@@ -120,6 +120,9 @@ void Renderer::Impl::warmSky(std::string& error) {
   su = {sky.uniform("uInverseViewProj"), sky.uniform("uCameraPos"),  sky.uniform("uSkyTop"),
         sky.uniform("uSkyHorizon"),      sky.uniform("uFogColor"),   sky.uniform("uSunDir"),
         sky.uniform("uSunColor"),        sky.uniform("uScreenMode"), sky.uniform("uGrid")};
+  // The screens without a camera draw their sky with this program from now on: the small
+  // one that served the first frames goes, with the driver's memory for it.
+  screenSky.release();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -177,8 +180,8 @@ bool Renderer::Impl::warmUp(int piece) {
   case 3: // the draining rings on the ground
     if (radialFills.init(header, error)) radialFills.warmUp();
     break;
-  case 4: // the debug overlay (drawn only when it is switched on)
-    debug.init(header, error);
+  case 4: // the debug overlay, when it is on from the start (else its first draw builds it)
+    if (DebugDraw::overlay()) debug.init(header, error);
     break;
   case 6: warmLitScenery(error); break;
   default: warmUiQuads(); break;
@@ -199,6 +202,10 @@ bool Renderer::Impl::warmUp(int piece) {
 }
 
 void Renderer::Impl::drawScreenSky(const Environment& env) {
+  if (!screenSky.id()) {
+    drawSky(env, nullptr, Vec3(0.0f), true);
+    return;
+  }
   screenSky.use();
   glUniform3fv(ssu.top, 1, glm::value_ptr(env.skyTop));
   glUniform3fv(ssu.horizon, 1, glm::value_ptr(env.skyHorizon));
@@ -319,6 +326,11 @@ bool Renderer::Impl::begin(World& e, int w, int h) {
   if (!ready || w <= 0 || h <= 0) return false;
   lastWidth = w;
   lastHeight = h;
+  if (const Scene* shown = &e.scenes.active(); shown != shownScene) {
+    // The labels and panels of the scene before are not this one's.
+    if (shownScene) ui.releaseCaches();
+    shownScene = shown;
+  }
   // A 3D view needs every program; behind a splash the warm-up has usually built them.
   if (!warm() && !e.scenes.active().environment.clearOnly) {
     while (ready && !warm())

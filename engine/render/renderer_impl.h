@@ -188,6 +188,7 @@ struct Renderer::Impl {
   ~Impl();
   bool init(bool es, const std::string& fontPath, std::string& error);
   int lastWidth = 1280, lastHeight = 720; // the last frame's size, pixels
+  const Scene* shownScene = nullptr;      // the last frame's: another frees the UI's caches
 
   // Starts a frame of width × height (finishing the warm-up first when it draws a 3D view);
   // false when nothing can be drawn.

@@ -76,4 +76,9 @@ int Shader::uniform(const char* name) const {
 
 void Shader::use() const { glUseProgram(program_); }
 
+void Shader::release() {
+  if (program_) glDeleteProgram(program_);
+  program_ = 0;
+}
+
 } // namespace gallop::render

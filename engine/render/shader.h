@@ -22,6 +22,9 @@ public:
   int uniform(const char* name) const;
   // Makes the program current.
   void use() const;
+  // Deletes the program (the context must be current), giving back the driver's memory for
+  // it; id() is 0 again.
+  void release();
 
 private:
   unsigned program_ = 0;

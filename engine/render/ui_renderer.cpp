@@ -45,18 +45,19 @@ void main() {
 }
 )";
 
-// Each kind of quad has its own program (UI_VARIANT: 0 shapes, 1 sprites, 2 either with a
-// fill, 3 text labels), so a pixel pays only for its own kind: a software rasteriser runs
-// every branch of a shader for every pixel. Colours leave premultiplied by their alpha.
+// Three programs (UI_PROGRAM): 0 shapes and sprites, 1 either with a fill, 2 composed images
+// (text labels and groups). A software rasteriser runs every branch of a shader for every
+// pixel, so the costly fills keep a program of their own; shapes and sprites share one,
+// since a race draws few of them outside composed groups, and each program costs the driver
+// about a megabyte. Colours leave premultiplied by their alpha.
 const char* UiFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
 in vec2 vHalf;
 in vec4 vColor;
-in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 3 label), fill kind, amount
+in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 3 label, 4 group), fill kind, amount
 uniform sampler2D uAtlas;
-uniform sampler2D uLabels;
-uniform sampler2D uGroups;
+uniform sampler2D uImage; // the label atlas or the group atlas
 out vec4 fragColor;
 float shapeAlpha() {
   float r = min(vParams.x, min(vHalf.x, vHalf.y));
@@ -70,22 +71,13 @@ float spriteAlpha() {
   return clamp((v - 0.5) / w + 0.5, 0.0, 1.0);
 }
 void main() {
-#if UI_VARIANT == 0
-  float a = shapeAlpha();
-#elif UI_VARIANT == 1
-  float a = spriteAlpha();
-#elif UI_VARIANT == 3
-  // A label, composed with its colours and outline already in (premultiplied).
-  float a = 1.0;
-  fragColor = texture(uLabels, vUv) * vColor.a;
-  return;
-#elif UI_VARIANT == 4
-  // A group of quads composed once (premultiplied).
-  float a = 1.0;
-  fragColor = texture(uGroups, vUv);
-  return;
+#if UI_PROGRAM == 2
+  // Composed with its colours and outline already in (premultiplied); a label fades by the
+  // quad's alpha, a group's quad is opaque white.
+  fragColor = texture(uImage, vUv) * vColor.a;
 #else
   float a = vParams.y < 0.5 ? shapeAlpha() : spriteAlpha();
+#if UI_PROGRAM == 1
   float kind = vParams.z;
   if (kind > 0.5 && kind < 1.5) {
     if (vLocal.x + vHalf.x > vParams.w * 2.0 * vHalf.x) discard;
@@ -98,6 +90,7 @@ void main() {
 #endif
   a *= vColor.a;
   fragColor = vec4(vColor.rgb * a, a);
+#endif
 }
 )";
 
@@ -145,16 +138,15 @@ void UiRenderer::prepare(const std::string& fontPath) {
 bool UiRenderer::init(const char* header, const std::string& fontPath, std::string& error) {
   prepare(fontPath);
   bool built = true;
-  for (int v = 0; v < VariantCount && built; ++v) {
-    const std::string variantHeader =
-        std::string(header) + "#define UI_VARIANT " + std::to_string(v) + "\n";
+  for (int v = 0; v < ProgramCount && built; ++v) {
+    const std::string programHeader =
+        std::string(header) + "#define UI_PROGRAM " + std::to_string(v) + "\n";
     Program& p = programs_[static_cast<size_t>(v)];
     p.shader = std::make_unique<Shader>();
-    built = p.shader->build(variantHeader.c_str(), UiVertex, UiFragment, "ui", error);
+    built = p.shader->build(programHeader.c_str(), UiVertex, UiFragment, "ui", error);
     p.screen = p.shader->uniform("uScreen");
     p.atlas = p.shader->uniform("uAtlas");
-    p.labels = p.shader->uniform("uLabels");
-    p.groups = p.shader->uniform("uGroups");
+    p.image = p.shader->uniform("uImage");
   }
   for (auto& job : spriteJobs_)
     job.get();
@@ -207,6 +199,31 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
   return true;
 }
 
+void UiRenderer::releaseCaches() {
+  dropKeptFrame();
+  labelCache_.clear();
+  labels_.reset();
+  labelsFull_ = false;
+  lastLabelReset_ = -100000;
+  if (labelTexture_) {
+    // A new name gives the texture fresh (small) storage at its next use.
+    glDeleteTextures(1, &labelTexture_);
+    glGenTextures(1, &labelTexture_);
+    labelTextureHeight_ = 0;
+  }
+  groupCache_.clear();
+  groupAtlas_.reset();
+  groups_.clear();
+  seenNow_.clear();
+  seenBefore_.clear();
+  groupsFull_ = groupTooTall_ = false;
+  lastGroupReset_ = -100000;
+  if (groupFbo_) glDeleteFramebuffers(1, &groupFbo_);
+  if (groupTexture_) glDeleteTextures(1, &groupTexture_);
+  groupFbo_ = groupTexture_ = 0;
+  groupTextureHeight_ = 0;
+}
+
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, float cx, float cy, float hw, float hh, const Vec4& color,
                       float radius, float mode, float fill, float amount) {
@@ -221,9 +238,12 @@ void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0
   v.mode = mode;
   v.fill = fill;
   v.amount = amount;
-  const int variant = fill != 0.0f ? 2 : mode > 3.5f ? 4 : mode > 2.5f ? 3 : mode > 0.5f ? 1 : 0;
-  if (runs_.empty() || runs_.back().variant != variant)
-    runs_.push_back({variant, static_cast<int>(vertices_.size() / 4), 0});
+  const QuadKind kind = fill != 0.0f  ? QuadKind::Filled
+                        : mode > 3.5f ? QuadKind::Group
+                        : mode > 2.5f ? QuadKind::Label
+                                      : QuadKind::Shape;
+  if (runs_.empty() || runs_.back().kind != kind)
+    runs_.push_back({kind, static_cast<int>(vertices_.size() / 4), 0});
   ++runs_.back().count;
   const float xs[4] = {x0, x1, x1, x0};
   const float ys[4] = {y0, y0, y1, y1};
@@ -404,19 +424,23 @@ void UiRenderer::drawQuads(int width, int height, bool& keeping) {
   };
   const size_t batch = static_cast<size_t>(MaxQuads);
   size_t boundBase = SIZE_MAX;
-  int boundVariant = -1;
+  int boundProgram = -1;
+  QuadKind boundKind = QuadKind::Shape;
   // The runs keep the list's order (each quad blends over those before it); a run changes
   // program only where the kind of quad changes.
   for (const Run& run : runs_) {
-    if (run.variant != boundVariant) {
-      const Program& p = programs_[static_cast<size_t>(run.variant)];
+    const int program = programOf(run.kind);
+    const Program& p = programs_[static_cast<size_t>(program)];
+    if (program != boundProgram) {
       p.shader->use();
       glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
       glUniform1i(p.atlas, 0);
-      glUniform1i(p.labels, 1);
-      glUniform1i(p.groups, 2);
-      boundVariant = run.variant;
+      boundProgram = program;
+      boundKind = QuadKind::Shape; // the image sampler is set below
     }
+    if (run.kind != boundKind && (run.kind == QuadKind::Label || run.kind == QuadKind::Group))
+      glUniform1i(p.image, run.kind == QuadKind::Group ? 2 : 1);
+    boundKind = run.kind;
     size_t q = static_cast<size_t>(run.first);
     const size_t end = q + static_cast<size_t>(run.count);
     while (q < end) {

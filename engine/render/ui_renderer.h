@@ -60,6 +60,9 @@ public:
   bool reuseFrame(const UiDrawList& list, int width, int height, uint64_t scenePicture);
   // Draws the list over the current framebuffer of width × height pixels.
   void draw(const UiDrawList& list, int width, int height);
+  // Forgets the composed labels and groups and the kept frame, and frees their textures:
+  // called when another scene shows, whose screens compose their own as they draw.
+  void releaseCaches();
   // Leading commands of the last draw that came from the kept copy (0: none).
   size_t reusedCommands() const { return reusedCommands_; }
   // True when text can be drawn.
@@ -137,16 +140,22 @@ private:
   bool prepared_ = false;
   std::vector<std::future<void>> spriteJobs_; // rows of sprite cells, rasterised apart
   std::future<std::string> fontJob_;          // "" when the font opened, else the reason
-  // One program per kind of quad (see UiFragment).
-  static constexpr int VariantCount = 5;
+  // The kinds of quad: each is drawn by one program (see UiFragment) and, for the composed
+  // images, from its own atlas.
+  enum class QuadKind { Shape, Filled, Label, Group };
+  static constexpr int ProgramCount = 3;
+  static constexpr int programOf(QuadKind k) {
+    return k == QuadKind::Shape ? 0 : k == QuadKind::Filled ? 1 : 2;
+  }
   struct Program {
     std::unique_ptr<Shader> shader;
-    int screen = -1, atlas = -1, labels = -1, groups = -1;
+    int screen = -1, atlas = -1, image = -1;
   };
-  std::array<Program, VariantCount> programs_;
+  std::array<Program, ProgramCount> programs_;
   // Consecutive quads of one kind, drawn with one program.
   struct Run {
-    int variant, first, count;
+    QuadKind kind;
+    int first, count;
   };
   std::vector<Run> runs_;
   int draws_ = 0;

@@ -14,7 +14,7 @@
 
 namespace gallop::render {
 
-using ui_internal::LabelResetFrames;
+using ui_internal::GroupRefillFrames;
 
 namespace {
 
@@ -58,10 +58,10 @@ void UiRenderer::findGroups(const UiDrawList& list, size_t first, int width, int
   std::swap(seenBefore_, seenNow_);
   seenNow_.clear();
   if (groupsFull_) {
-    // Too full for a group last frame: start afresh, larger when that comes again soon or
-    // the group was too tall for the atlas at all.
+    // Too full for a group last frame: start afresh, larger when the screen's groups alone
+    // filled it or the group was too tall for the atlas at all.
     groupCache_.clear();
-    const bool soon = frame_ - lastGroupReset_ < LabelResetFrames;
+    const bool soon = frame_ - lastGroupReset_ <= GroupRefillFrames;
     lastGroupReset_ = frame_;
     groupAtlas_.clear(soon || groupTooTall_);
     groupsFull_ = groupTooTall_ = false;

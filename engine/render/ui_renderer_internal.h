@@ -11,8 +11,14 @@
 
 namespace gallop::render::ui_internal {
 
-// A label atlas that fills again within this many frames grows.
-inline constexpr long LabelResetFrames = 600;
+// A label atlas that fills again within this many frames of starting afresh grows: the
+// labels on screen then change faster than composing them anew is worth. Filling more slowly,
+// it starts afresh at its size, so a long race of changing labels does not grow it.
+inline constexpr long LabelResetFrames = 60;
+// A group atlas grows only when it fills again this soon, which the groups on screen alone
+// do: composing a screen's groups anew costs about one frame of drawing them piece by piece,
+// so images of groups that changed (a rank board after each overtaking) never make it grow.
+inline constexpr long GroupRefillFrames = 2;
 
 // A colour channel from 0..1 to a byte, rounded.
 inline uint8_t byteOf(float v) {

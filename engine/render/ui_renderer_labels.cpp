@@ -247,6 +247,10 @@ bool UiRenderer::composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int p
   uint8_t* texels = labels_.stage(out.x, out.y, w, h);
   for (size_t i = 0; i < compose_.size(); ++i)
     texels[i] = static_cast<uint8_t>(std::clamp(compose_[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+  // The scratch of a large label (a countdown's digit, a headline: up to a megabyte) goes
+  // with it; that of an ordinary one is kept for the next.
+  constexpr size_t KeptFloats = 64 * 1024;
+  if (compose_.capacity() > KeptFloats) std::vector<float>().swap(compose_);
   return true;
 }
 

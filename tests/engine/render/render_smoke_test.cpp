@@ -3,7 +3,9 @@
 // button where its RectTransform puts it (which a click there then presses).
 
 #include "engine/camera/camera.h"
+#include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
+#include "engine/fx/material.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/frame_capture.h"
 #include "engine/render/renderer.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_draw_list.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -162,6 +165,41 @@ TEST_F(RenderSmoke, SkyGroundFigureAndButtonLandWhereTheSceneSays) {
 
 // A box drawn red by its detailed part within 40 m of the camera and blue by its coarse
 // part beyond: the part that shows follows the camera's distance, never both, never none.
+// A draining ring shows the share of itself that its cutoff leaves: all of it at 0, the
+// half that is left at 0.5 (seen from behind, the two halves cover about as many pixels),
+// nothing at 1.
+TEST_F(RenderSmoke, DrainingRingCoversWhatItsCutoffLeaves) {
+  auto ringPixels = [&](float cutoff) {
+    Fixture f;
+    f.horse->setActive(false);
+    SceneObject& o = f.engine.scenes.active().create("Ring");
+    o.setPosition({280, 0.05f, 700});
+    Material& m = o.add<MaterialComponent>().material;
+    m.setFloat("_Cutoff", cutoff);
+    m.setFloat("_Radius", 1.6f);
+    m.setFloat("_Width", 0.4f);
+    for (const char* channel : {"_R", "_B", "_A"})
+      m.setFloat(channel, 1.0f);
+    m.setFloat("_G", 0.0f);
+    f.engine.step(1.0f / 60.0f);
+    std::vector<uint8_t> px;
+    offscreen.renderFrame(f.engine, px);
+    int count = 0;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        const Rgb c = at(px, x, y);
+        count += c.r > 200 && c.b > 200 && c.g < 80;
+      }
+    return count;
+  };
+  const int whole = ringPixels(0.0f);
+  ASSERT_GT(whole, 500) << "the ring is on screen";
+  const int half = ringPixels(0.5f);
+  EXPECT_GT(half, whole * 4 / 10);
+  EXPECT_LT(half, whole * 6 / 10);
+  EXPECT_EQ(ringPixels(1.0f), 0);
+}
+
 TEST_F(RenderSmoke, DetailedAndCoarsePartsTakeTurnsByDistance) {
   ModelDesc d;
   d.build = [](ModelMesh& out) {
@@ -507,6 +545,87 @@ TEST_F(RenderSmoke, StillPanelsDrawAsOneQuadThatLooksTheSame) {
     offscreen.renderUi(list, px);
     EXPECT_EQ(offscreen.renderer().counters().uiQuads, 3) << "a moving panel, frame " << frame;
   }
+}
+
+// A new scene starts the UI's composed labels and panels afresh (the scene before kept its
+// own): its screen draws whole and the same, from its first frame on.
+TEST_F(RenderSmoke, ANewSceneDrawsItsPanelsAndLabelsAfresh) {
+  if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
+  auto menu = [](const char* name, const char* label) {
+    auto scene = std::make_unique<Scene>(name, 1);
+    scene->environment.clearOnly = true;
+    SceneObject& canvas = scene->create("Canvas");
+    canvas.add<Canvas>();
+    SceneObject& panel = canvas.addChild("Panel");
+    panel.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {40, 40}, {400, 200});
+    panel.add<Image>().color = {0.1f, 0.2f, 0.6f, 1.0f};
+    SceneObject& words = panel.addChild("Words");
+    words.add<RectTransform>().set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Text& text = words.add<Text>();
+    text.text = label;
+    text.fontSize = 60;
+    text.color = {1, 1, 0, 1};
+    return scene;
+  };
+  auto yellowIn = [](const std::vector<uint8_t>& px) {
+    int n = 0;
+    for (int y = 40; y < 240; ++y)
+      for (int x = 40; x < 440; ++x) {
+        const Rgb c = at(px, x, y);
+        n += c.r > 200 && c.g > 200 && c.b < 60;
+      }
+    return n;
+  };
+  Engine e;
+  e.scenes.setActive(menu("First", "PLAY"));
+  e.step(1.0f / 60.0f);
+  std::vector<uint8_t> first, px;
+  for (int frame = 0; frame < 4; ++frame)
+    offscreen.renderFrame(e, first);
+  ASSERT_GT(yellowIn(first), 300);
+  for (const char* label : {"PLAY", "QUIT"}) {
+    e.scenes.setActive(menu("Next", label));
+    e.step(1.0f / 60.0f);
+    for (int frame = 0; frame < 4; ++frame) {
+      offscreen.renderFrame(e, px);
+      EXPECT_GT(yellowIn(px), 300) << label << ", frame " << frame;
+      EXPECT_NEAR(at(px, 60, 60).b, 153, 8) << label << ", frame " << frame;
+    }
+  }
+  e.scenes.setActive(menu("Again", "PLAY"));
+  e.step(1.0f / 60.0f);
+  offscreen.renderFrame(e, px);
+  EXPECT_EQ(px, first) << "the same screen in a new scene, pixel for pixel";
+}
+
+// A component that draws a solid white sphere on the debug overlay.
+class Marker : public ComponentOf<Marker> {
+public:
+  void onDrawGizmos(DebugDraw& out) const override {
+    out.solidSphere({280, 1.35f, 700}, 1.0f, {1, 1, 1, 1});
+  }
+};
+
+// The overlay's program is built on its first frame when it was off at start, and then
+// draws; switched off again, nothing of it shows.
+TEST_F(RenderSmoke, DebugOverlaySwitchedOnLaterDraws) {
+  Fixture f;
+  f.horse->add<Marker>();
+  std::vector<uint8_t> plain, marked;
+  offscreen.renderFrame(f.engine, plain);
+  DebugDraw::setOverlay(true);
+  offscreen.renderFrame(f.engine, marked);
+  DebugDraw::setOverlay(false);
+  int whiter = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const Rgb a = at(plain, x, y), b = at(marked, x, y);
+      whiter += b.r > 200 && b.g > 200 && b.b > 200 && a.g - a.r > 60;
+    }
+  EXPECT_GT(whiter, 100) << "the white sphere over the green figure";
+  std::vector<uint8_t> again;
+  offscreen.renderFrame(f.engine, again);
+  EXPECT_EQ(again, plain);
 }
 
 TEST(RenderPng, WritesAFileAndRefusesABadPath) {

@@ -93,9 +93,10 @@ TEST_F(TextLayout, GlyphsKeepTheirInkCropped) {
   EXPECT_EQ(font.glyph(' ', 40, false)->w, 0) << "a space has no ink";
 }
 
-// Labels pack in shelves; a full atlas says so, and starts afresh, doubling in height when
-// asked, up to its largest size.
-TEST(LabelAtlasTest, PacksFillsAndGrows) {
+// Labels pack as near the top as they fit, so short and tall ones share the image without
+// wasting its rows; a full atlas says so, and starts afresh, doubling in height when asked,
+// up to its largest size, or going back to its first height when reset.
+TEST(LabelAtlasTest, PacksTightlyFillsAndGrows) {
   LabelAtlas atlas;
   int x = 0, y = 0;
   const int half = LabelAtlas::Width / 2 - 20;
@@ -103,11 +104,22 @@ TEST(LabelAtlasTest, PacksFillsAndGrows) {
   EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 0}));
   ASSERT_TRUE(atlas.allocate(half, 20, x, y));
   EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 0})) << "beside, with a pad";
-  ASSERT_TRUE(atlas.allocate(100, 60, x, y));
-  EXPECT_EQ(y, 61) << "a new shelf below the tallest of the last";
-  EXPECT_FALSE(atlas.allocate(100, LabelAtlas::FirstHeight - 61, x, y))
+  ASSERT_TRUE(atlas.allocate(half, 20, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 21}))
+      << "under the short one, beside the tall one";
+  ASSERT_TRUE(atlas.allocate(100, 30, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 1, 42}));
+  ASSERT_TRUE(atlas.allocate(100, 30, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({half + 102, 42}))
+      << "where it sits highest";
+  ASSERT_TRUE(atlas.allocate(400, 30, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 61})) << "under the tall one";
+  const int room = LabelAtlas::FirstHeight - 92;
+  EXPECT_FALSE(atlas.allocate(LabelAtlas::Width - 1, room, x, y))
       << "taller than the room left below";
-  EXPECT_TRUE(atlas.allocate(100, LabelAtlas::FirstHeight - 62, x, y)) << "just fits";
+  ASSERT_TRUE(atlas.allocate(LabelAtlas::Width - 1, room - 1, x, y)) << "just fits";
+  EXPECT_EQ(y, 92);
+  EXPECT_FALSE(atlas.allocate(10, 10, x, y)) << "full";
   EXPECT_FALSE(atlas.allocate(LabelAtlas::Width, 10, x, y)) << "wider than the atlas";
 
   uint8_t* block = atlas.stage(0, 0, 2, 3);
@@ -126,6 +138,10 @@ TEST(LabelAtlasTest, PacksFillsAndGrows) {
   EXPECT_EQ(atlas.height(), LabelAtlas::MaxHeight);
   EXPECT_EQ(LabelAtlas::FirstHeight << grown, LabelAtlas::MaxHeight);
   EXPECT_TRUE(atlas.allocate(500, LabelAtlas::MaxHeight - 1, x, y));
+  atlas.reset();
+  EXPECT_EQ(atlas.height(), LabelAtlas::FirstHeight);
+  ASSERT_TRUE(atlas.allocate(100, 60, x, y));
+  EXPECT_EQ(std::vector<int>({x, y}), std::vector<int>({0, 0}));
 }
 
 } // namespace
