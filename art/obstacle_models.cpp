@@ -386,6 +386,11 @@ void buildBooster(MeshBuilder& m, const Detail& d) {
   m.dropFacing({0, -1, 0}, 0.2f);
 }
 
+// The faces within this cone (pointing away from the camera and down) are never seen,
+// however the lane's width and the draw scale stretch the model.
+const Vec3 ObstacleBack{0.0f, -0.423f, -0.906f};
+constexpr float ObstacleBackCone = 0.9f;
+
 constexpr std::array<std::string_view, 10> Names = {
     "tree", "cart1", "cart2", "borrow", "hay", "wagon", "piller", "rock", "jar", "booster"};
 
@@ -422,6 +427,9 @@ bool buildModel(std::string_view name, MeshBuilder& out, RigidDetail detail) {
   // Everything here stands on the ground well below the race camera, which never sees a
   // face from underneath.
   out.dropFacing({0, -1, 0}, 0.95f);
+  // Nor from behind: the camera follows the horses, which run towards -z, and sees an
+  // obstacle from 12 to 75 degrees above and up to 60 to the side until it has passed it.
+  if (name != "booster") out.dropFacing(ObstacleBack, ObstacleBackCone);
   return true;
 }
 

@@ -41,6 +41,12 @@ inline constexpr Shown Always{};
 inline constexpr Shown NearOnly{0.0f, DetailDistance};
 inline constexpr Shown FarOnly{DetailDistance, 1e30f};
 
+// Where the race's cameras can stand over a dressed track, and which way they look.
+struct ViewRegion {
+  Bounds box; // around the lane, from behind the start to the run target, above the ground
+  bool towardMinusZ = true; // the cameras look down the track toward -z (else toward +z)
+};
+
 // Scenery is cut into square chunks by where each piece stands. A chunk holds one mesh per
 // distance range its pieces are drawn at: pieces drawn at every distance, pieces drawn only
 // near the camera and their coarse copies drawn only far from it, and so on.
@@ -49,13 +55,14 @@ public:
   // The chunk mesh that holds (x, z) for pieces drawn at `shown`, with its state reset and
   // its colour set.
   MeshBuilder& at(float x, float z, const Vec3& color, Shown shown = Always);
-  // Leaves out the triangles that no camera inside `viewRegion` can see from their front
-  // (backs, undersides, buried halves) and puts each mesh's standing triangles before its
-  // flat ground; returns the vertices left in all the chunk meshes.
-  size_t cull(const Bounds& viewRegion);
+  // Leaves out the triangles that no camera of `view` can see from their front (backs,
+  // undersides) and the buried halves (an empty region leaves out only those), and puts
+  // each mesh's standing triangles before its flat ground; returns the vertices left in all
+  // the chunk meshes.
+  size_t cull(const ViewRegion& view);
   // Appends every non-empty chunk mesh to `out` as one part, shown at its distances, culled
   // as cull does, and frees the chunk meshes.
-  void flatten(ModelMesh& out, bool distant, const Bounds& viewRegion);
+  void flatten(ModelMesh& out, bool distant, const ViewRegion& view);
 
 private:
   struct Piece {
@@ -74,9 +81,8 @@ struct Track {
   float midX() const { return (minX + maxX) * 0.5f; }
 };
 
-// Where the race's cameras can stand over a dressed track: around the lane, from the run
-// target to behind the start, from near the ground to above the highest chase view.
-Bounds viewRegion(const Track& t);
+// The cameras' region and direction over a dressed track.
+ViewRegion viewRegion(const Track& t);
 
 // Smooth value noise, 0..1, features about `scale` metres across.
 float noise(float x, float z, float scale);

@@ -28,14 +28,18 @@ MeshBuilder& Chunks::at(float x, float z, const Vec3& color, Shown shown) {
 
 namespace {
 
-// True when a camera somewhere in `region` can see the front of triangle a b c. Every race
-// camera looks down the track (toward -z) and is pitched down far less than its field of
-// view allows for seeing behind it, so it only sees what lies ahead of it: the cameras
-// that matter stand behind the triangle's nearest corner. Among them, the one furthest
-// along the face's normal must be in front of its plane. Scenery is drawn with back faces
-// culled, so a triangle that fails this is never seen.
-bool facesRegion(const Vec3& a, const Vec3& b, const Vec3& c, Bounds region) {
-  region.min.z = std::max(region.min.z, std::min({a.z, b.z, c.z}));
+// True when a camera of `view` can see the front of triangle a b c. Every race camera
+// looks straight down the track and is pitched down far less than its field of view allows
+// for seeing behind it, so it only sees what lies ahead of it: the cameras that matter
+// stand behind the triangle's nearest corner. Among them, the one furthest along the
+// face's normal must be in front of its plane. Scenery is drawn with back faces culled, so
+// a triangle that fails this is never seen.
+bool facesRegion(const Vec3& a, const Vec3& b, const Vec3& c, const ViewRegion& view) {
+  Bounds region = view.box;
+  if (view.towardMinusZ)
+    region.min.z = std::max(region.min.z, std::min({a.z, b.z, c.z}));
+  else
+    region.max.z = std::min(region.max.z, std::max({a.z, b.z, c.z}));
   if (region.min.z >= region.max.z) return false;
   const Vec3 n = glm::cross(b - a, c - a);
   const Vec3 corner{n.x >= 0 ? region.max.x : region.min.x, n.y >= 0 ? region.max.y : region.min.y,
@@ -46,13 +50,13 @@ bool facesRegion(const Vec3& a, const Vec3& b, const Vec3& c, Bounds region) {
 // Removes the triangles wholly under the flat ground (the buried halves of rocks and
 // hills) and those that face away from every place the camera can be, which would only be
 // drawn to be hidden.
-void dropHidden(MeshBuilder& m, const Bounds& region) {
+void dropHidden(MeshBuilder& m, const ViewRegion& view) {
   std::vector<Vertex>& v = m.vertices;
   size_t kept = 0;
   for (size_t i = 0; i + 2 < v.size(); i += 3) {
     const Vec3 &a = v[i].position, &b = v[i + 1].position, &c = v[i + 2].position;
     if (std::max({a.y, b.y, c.y}) < -0.01f) continue;
-    if (!region.empty() && !facesRegion(a, b, c, region)) continue;
+    if (!view.box.empty() && !facesRegion(a, b, c, view)) continue;
     if (kept != i)
       std::copy(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i + 3),
                 v.begin() + static_cast<long>(kept));
@@ -87,12 +91,12 @@ void standingFirst(MeshBuilder& m) {
 
 } // namespace
 
-size_t Chunks::cull(const Bounds& viewRegion) {
+size_t Chunks::cull(const ViewRegion& view) {
   size_t count = 0;
   for (auto& [key, cell] : cells_)
     for (Piece& piece : cell) {
       if (!piece.culled) {
-        dropHidden(piece.mesh, viewRegion);
+        dropHidden(piece.mesh, view);
         standingFirst(piece.mesh);
       }
       piece.culled = true;
@@ -101,8 +105,8 @@ size_t Chunks::cull(const Bounds& viewRegion) {
   return count;
 }
 
-void Chunks::flatten(ModelMesh& out, bool distant, const Bounds& viewRegion) {
-  cull(viewRegion);
+void Chunks::flatten(ModelMesh& out, bool distant, const ViewRegion& view) {
+  cull(view);
   for (auto& [key, cell] : cells_)
     for (Piece& piece : cell) {
       if (piece.mesh.vertices.empty()) continue;
@@ -114,14 +118,15 @@ void Chunks::flatten(ModelMesh& out, bool distant, const Bounds& viewRegion) {
     }
 }
 
-Bounds viewRegion(const Track& t) {
+ViewRegion viewRegion(const Track& t) {
   // The cameras follow the horse straight from behind, so they stay over the lane (the
   // horse steers at most a step past its bounds); the results camera trails it closer and
   // lower, down to the run target.
-  Bounds b;
-  b.add({t.minX - 0.5f, 1.0f, t.runZ - 8.0f});
-  b.add({t.maxX + 0.5f, 60.0f, t.nearZ + 5.0f});
-  return b;
+  ViewRegion v;
+  v.towardMinusZ = t.runZ <= t.startZ;
+  v.box.add({t.minX - 0.5f, 1.0f, v.towardMinusZ ? t.runZ - 8.0f : t.farZ - 5.0f});
+  v.box.add({t.maxX + 0.5f, 60.0f, v.towardMinusZ ? t.nearZ + 5.0f : t.runZ + 8.0f});
+  return v;
 }
 
 namespace {
@@ -380,11 +385,11 @@ void buildTrackScenery(const TrackTheme& theme, const TrackLayout& l, ModelMesh&
     buildProps(chunks, landmarks, theme.props, l.seed, t);
   }
   // A plain ground (no track) is seen from anywhere: nothing is left out of it.
-  const Bounds region = track ? viewRegion(t) : Bounds{};
+  const ViewRegion view = track ? viewRegion(t) : ViewRegion{};
   // The mesh is made at its full size at once: growing it would hold two copies on the way.
-  out.vertices.reserve(out.vertices.size() + chunks.cull(region) + landmarks.cull(region));
-  chunks.flatten(out, false, region);
-  landmarks.flatten(out, true, region);
+  out.vertices.reserve(out.vertices.size() + chunks.cull(view) + landmarks.cull(view));
+  chunks.flatten(out, false, view);
+  landmarks.flatten(out, true, view);
 }
 
 ModelHandle trackSceneryModel(const TrackTheme& theme, const TrackLayout& l) {

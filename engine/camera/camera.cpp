@@ -13,11 +13,17 @@ namespace gallop {
 
 Mat4 Camera::view() const {
   const SceneObject& o = object();
+  // The view follows from the object's and its ancestors' transforms alone, which is what
+  // the world stamp names.
+  const std::uint64_t stamp = o.worldStamp();
+  if (cached_.stamp == stamp) return cached_.view;
   Vec3 pos = o.position();
   // glm::lookAt puts forward × up on camera-space +x, which is the camera's left in our
   // left-handed scene; flip x so that the camera's right is screen right.
   Mat4 flipX = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f));
-  return flipX * glm::lookAt(pos, pos + o.forward(), o.up());
+  cached_.view = flipX * glm::lookAt(pos, pos + o.forward(), o.up());
+  cached_.stamp = stamp;
+  return cached_.view;
 }
 
 Mat4 Camera::view(float alpha) const {

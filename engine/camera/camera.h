@@ -11,6 +11,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
+#include <cstdint>
+
 namespace gallop {
 
 class Camera : public ComponentOf<Camera> {
@@ -38,6 +40,18 @@ public:
 
   // The first active camera on an object tagged "MainCamera", or nullptr.
   static Camera* main();
+
+private:
+  // The view last made, with the world matrix it was made for: labels and markers project
+  // through the same camera many times a step. A copy starts without one.
+  struct CachedView {
+    CachedView() = default;
+    CachedView(const CachedView&) {}
+    CachedView& operator=(const CachedView&) { return *this; }
+    std::uint64_t stamp = 0; // SceneObject::worldStamp() it was made at; 0: none
+    Mat4 view{1.0f};
+  };
+  mutable CachedView cached_;
 };
 
 } // namespace gallop

@@ -4,6 +4,9 @@
 // Callback order. The engine calls a component's hooks at these moments, and only while
 // its object is active in the hierarchy and the component is enabled:
 //
+//   prepare()        once, when the component's scene becomes the active scene, before its
+//                    first frame and outside any frame (only for the components the scene
+//                    was built with): makes ahead what the component's frames will need
 //   awake()          once, at the start of the first frame in which the component is on an
 //                    active object (components added during a frame wait for the next one;
 //                    a scene's components wake together when the scene is activated)
@@ -47,6 +50,7 @@ public:
   virtual std::unique_ptr<Component> clone() const = 0;
 
   // Lifecycle hooks; see the order at the top of this file.
+  virtual void prepare() {}
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}

@@ -243,6 +243,7 @@ std::unique_ptr<SceneObject> Scene::detachRoot(SceneObject& o) {
   auto owned = std::move(*it);
   roots_.erase(it);
   unindex(*owned);
+  keepRoomFor(*owned);
   hierarchyChanged();
   return owned;
 }
@@ -254,6 +255,55 @@ void Scene::adoptRoot(std::unique_ptr<SceneObject> o) {
   addToIndex(*this, ref);
   if (!awakeningHeld_) collectUnawoken(ref, pendingAwake_);
   hierarchyChanged();
+}
+
+void Scene::keepRoomFor(const SceneObject& o) {
+  // Room in the name and tag lists for an object set aside, so that its return costs nothing.
+  auto& byName = byName_[o.name()].objects;
+  byName.reserve(byName.capacity() + 1);
+  if (!o.tag().empty()) {
+    auto& byTag = byTag_[o.tag()].objects;
+    byTag.reserve(byTag.capacity() + 1);
+  }
+  for (const auto& ch : o.children())
+    keepRoomFor(*ch);
+}
+
+std::unique_ptr<SceneObject> Scene::setAside(SceneObject& o) {
+  SceneObject* parent = o.parent();
+  if (!parent) return detachRoot(o);
+  std::unique_ptr<SceneObject> owned = parent->detachChild(o);
+  if (!owned) return nullptr;
+  unindex(*owned);
+  keepRoomFor(*owned);
+  return owned;
+}
+
+SceneObject& Scene::putBack(std::unique_ptr<SceneObject> o, SceneObject& parent) {
+  SceneObject& ref = *o;
+  o->setSceneRecursive(*this);
+  parent.adoptChild(std::move(o));
+  addToIndex(*this, ref);
+  if (!awakeningHeld_ && ref.activeInHierarchy()) collectUnawoken(ref, pendingAwake_);
+  ref.bornStep_ = SceneObject::transformStep_; // drawn where it is, as a new object is
+  return ref;
+}
+
+void Scene::keepCopy(const SceneObject& templ, std::unique_ptr<SceneObject> copy) {
+  copies_.push_back(
+      KeptCopy{&templ, Handle<SceneObject>(const_cast<SceneObject*>(&templ)), std::move(copy)});
+}
+
+std::unique_ptr<SceneObject> Scene::takeCopy(const SceneObject& templ) {
+  // The latest kept copy first, so taking one never moves the others.
+  for (size_t i = copies_.size(); i-- > 0;) {
+    KeptCopy& k = copies_[i];
+    if (k.templ != &templ || k.alive.get() != &templ) continue;
+    std::unique_ptr<SceneObject> copy = std::move(k.copy);
+    copies_.erase(copies_.begin() + static_cast<std::ptrdiff_t>(i));
+    return copy;
+  }
+  return nullptr;
 }
 
 void Scene::queueDestroy(SceneObject& o) { destroyQueue_.push_back(&o); }
@@ -306,6 +356,7 @@ void Scene::clear() {
   for (auto& r : roots_)
     notifyDestroy(*r);
   roots_.clear();
+  copies_.clear(); // never woken: they go without callbacks
   components_.clear();
   ++componentsVersion_;
   pendingAwake_.clear();

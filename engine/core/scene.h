@@ -123,6 +123,16 @@ public:
   void hierarchyChanged() { ++hierarchyVersion_; }
   std::unique_ptr<SceneObject> detachRoot(SceneObject& o);
   void adoptRoot(std::unique_ptr<SceneObject> o);
+  // Takes an object (and everything below it) out of the tree, to be put back later: it
+  // leaves the lookups and the component list, which keep room for its return.
+  [[nodiscard]] std::unique_ptr<SceneObject> setAside(SceneObject& o);
+  // Puts an object set aside back, as the last child of `parent`, as if made there now:
+  // its components that never woke wake at the next frame.
+  SceneObject& putBack(std::unique_ptr<SceneObject> o, SceneObject& parent);
+  // Keeps a copy of `templ` made ahead, out of the tree, for a later instantiate.
+  void keepCopy(const SceneObject& templ, std::unique_ptr<SceneObject> copy);
+  // A copy of `templ` kept ahead, or none (also once the template has been destroyed).
+  [[nodiscard]] std::unique_ptr<SceneObject> takeCopy(const SceneObject& templ);
   void queueDestroy(SceneObject& o);
   // Frees objects destroyed this frame; returns how many.
   int flushDestroyed();
@@ -168,6 +178,7 @@ private:
       visit(*c, f);
   }
   void refreshOrder();
+  void keepRoomFor(const SceneObject& o);
   struct Bucket {
     std::vector<SceneObject*> objects;
     long sortedAt = -1;
@@ -196,6 +207,12 @@ private:
   BucketMap byName_;
   BucketMap byTag_;
   RecentKeys recentNames_, recentTags_;
+  struct KeptCopy {
+    const SceneObject* templ;
+    Handle<SceneObject> alive; // the template, to tell a destroyed one from a new one
+    std::unique_ptr<SceneObject> copy;
+  };
+  std::vector<KeptCopy> copies_; // see keepCopy
   std::vector<SceneObject*> destroyQueue_;
   std::vector<SceneObject*> queued_; // scratch for flushDestroyed, kept to avoid allocating
   std::vector<SceneObject*> batch_;  // scratch for flushDestroyed

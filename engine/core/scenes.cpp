@@ -109,6 +109,12 @@ void Scenes::setActive(std::unique_ptr<Scene> scene) {
 void Scenes::activate(std::unique_ptr<Scene> scene) {
   active_->clear();
   active_ = std::move(scene);
+  // prepare() for the components the scene was built with, in scene order, while the
+  // scene's awakening is still held. What they put aside leaves gaps in the component
+  // list, which every pass skips and the end of the first frame closes.
+  const auto& built = active_->components();
+  for (size_t i = 0, n = built.size(); i < n; ++i)
+    if (Component* c = built[i]; c && c->isActiveAndEnabled()) c->prepare();
   active_->awakeningHeld_ = false;
   active_->prepareForSteps();
   persistent_->prepareForSteps();

@@ -190,9 +190,28 @@ void copyInto(const SceneObject& from, SceneObject& to) {
 
 } // namespace
 
+void World::prepareCopies(const SceneObject& templ, int count) {
+  Scene& scene = templ.scene();
+  for (int i = 0; i < count; ++i) {
+    SceneObject& copy = scene.create(templ.name() + "(Clone)");
+    copy.setActive(false);
+    copyInto(templ, copy);
+    scene.keepCopy(templ, scene.detachRoot(copy));
+  }
+}
+
 SceneObject& World::instantiate(const SceneObject& templ, const Vec3& position,
                                 const Quat& rotation) {
   Scene& scene = scenes.active();
+  if (std::unique_ptr<SceneObject> kept = scene.takeCopy(templ)) {
+    // Placed and shown as a fresh copy is: placed while hidden, then shown as the template.
+    SceneObject& copy = *kept;
+    copy.setLocalPosition(position);
+    copy.setLocalRotation(rotation);
+    scene.adoptRoot(std::move(kept));
+    copy.setActive(templ.activeSelf());
+    return copy;
+  }
   SceneObject& copy = scene.create(templ.name() + "(Clone)");
   copy.setActive(false);
   copy.setLocalPosition(position);

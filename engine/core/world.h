@@ -55,6 +55,10 @@ public:
   void destroy(SceneObject& object);
   // A deep copy of a template object, as a new root of the active scene.
   SceneObject& instantiate(const SceneObject& templ, const Vec3& position, const Quat& rotation);
+  // Makes `count` copies of a template now, kept out of its scene's tree, so that as many
+  // later instantiate calls in that scene make nothing. A copy is the template as it is
+  // now: prepare only templates that stay as they are (the scene's inactive templates).
+  void prepareCopies(const SceneObject& templ, int count);
 
   // Looks up by name in the active scene, then the persistent one (first active match).
   [[nodiscard]] SceneObject* find(std::string_view name);

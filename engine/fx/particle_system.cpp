@@ -36,6 +36,8 @@ size_t ParticleSystem::cap() const {
   return maxParticles > 0 ? static_cast<size_t>(maxParticles) : 0;
 }
 
+void ParticleSystem::prepare() { particles_.reserve(std::min<size_t>(cap(), 10000)); }
+
 void ParticleSystem::awake() {
   // A copy made by instantiate starts empty, and the buffer is sized once so that
   // emitting does not allocate frame by frame.

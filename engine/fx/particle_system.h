@@ -65,6 +65,8 @@ public:
   // Removes every live particle.
   void clear();
 
+  // Sizes the buffer ahead of the first frame (awake sizes it for a system added later).
+  void prepare() override;
   void awake() override;
   void update() override;
 

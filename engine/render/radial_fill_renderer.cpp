@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -76,15 +77,21 @@ void RadialFillRenderer::draw(const Scene& scene, const Mat4& viewProj) {
     const float inner = std::max(0.0f, outer - m.getFloat("_Width", 0.25f));
     const Vec4 color{m.getFloat("_R", 1.0f), m.getFloat("_G", 1.0f), m.getFloat("_B", 1.0f),
                      m.getFloat("_A", 1.0f)};
-    auto at = [&](int i, float radius) {
-      const float t = static_cast<float>(i) / Segments;
+    auto at = [&](float t, float radius) {
       // Twelve o'clock is the object's forward (+z); clockwise seen from above.
       const float a = t * Tau;
       const Vec3 local{-std::sin(a) * radius, 0.0f, std::cos(a) * radius};
       return Vertex{Vec3(toWorld * Vec4(local, 1.0f)), color, 1.0f - t, cutoff};
     };
+    // Only the part still shown (alpha 1 - t at or above the cutoff) becomes triangles, the
+    // last segment cut where the alpha meets the cutoff: a draining ring blends no pixel
+    // that the shader would throw away.
+    const float shown = 1.0f - cutoff;
     for (int i = 0; i < Segments; ++i) {
-      const Vertex a = at(i, inner), b = at(i, outer), c2 = at(i + 1, outer), d = at(i + 1, inner);
+      const float t0 = static_cast<float>(i) / Segments;
+      if (t0 >= shown) break;
+      const float t1 = std::min(static_cast<float>(i + 1) / Segments, shown);
+      const Vertex a = at(t0, inner), b = at(t0, outer), c2 = at(t1, outer), d = at(t1, inner);
       vertices_.insert(vertices_.end(), {a, b, c2, a, c2, d});
     }
   }

@@ -7,6 +7,18 @@
 
 namespace gallop::game {
 
+void CircleMotio::prepare() {
+  ParticleSystem* ps = object().get<ParticleSystem>();
+  if (!ps) return;
+  // CreateCircle makes one key per whole step below the resolution (at least one).
+  size_t keys = 1;
+  if (resolution > 1.0f)
+    for (int i = 0; static_cast<float>(i) < resolution; ++i)
+      keys = static_cast<size_t>(i) + 1;
+  ps->velocityX.curve.keys.reserve(keys);
+  ps->velocityY.curve.keys.reserve(keys);
+}
+
 void CircleMotio::CreateCircle() {
   ParticleSystem* ps = object().get<ParticleSystem>();
   if (!ps) return;

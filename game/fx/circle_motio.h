@@ -22,6 +22,8 @@ public:
   // Sets up the emitter's velocity over lifetime; does nothing without an emitter.
   void CreateCircle();
 
+  // Makes room for the curves' keys ahead of the first frame.
+  void prepare() override;
   // Shapes the emitter before the first frame.
   void start() override { CreateCircle(); }
 };

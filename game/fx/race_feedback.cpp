@@ -52,6 +52,25 @@ std::string RaceFeedback::placeText(int place) {
   }
 }
 
+SceneObject& RaceFeedback::makeRing(SceneObject& h, const SceneObject& templ) {
+  SceneObject& r = h.addChild("BoostRing");
+  r.setLocalPosition(templ.localPosition());
+  r.setLocalRotation(templ.localRotation());
+  r.setLocalScale(templ.localScale());
+  for (const auto& c : templ.components())
+    if (c->alive()) r.attach(c->clone());
+  return r;
+}
+
+void RaceFeedback::prepare() {
+  SceneObject* h = horse.get();
+  const SceneObject* templ = ringTemplate.get();
+  if (!h || !templ) return;
+  spares_.rings.reserve(RingsAhead);
+  for (int i = 0; i < RingsAhead; ++i)
+    spares_.rings.push_back(h->scene().setAside(makeRing(*h, *templ)));
+}
+
 void RaceFeedback::start() {
   if (Movement* mv = Movement::Instance.get()) boosters_ = mv->boosterCount;
   if (Camera* cam = camera.get()) baseFieldOfView_ = cam->fieldOfView;
@@ -111,13 +130,14 @@ void RaceFeedback::onBooster() {
   SceneObject* h = horse.get();
   const SceneObject* templ = ringTemplate.get();
   if (!h || !templ) return;
-  SceneObject& r = h->addChild("BoostRing");
-  r.setLocalPosition(templ->localPosition());
-  r.setLocalRotation(templ->localRotation());
-  r.setLocalScale(templ->localScale());
-  for (const auto& c : templ->components())
-    if (c->alive()) r.attach(c->clone());
-  ring_.reset(&r);
+  if (!spares_.rings.empty()) {
+    // A ring made ahead from the same template, put under the horse as a fresh one would be.
+    std::unique_ptr<SceneObject> spare = std::move(spares_.rings.back());
+    spares_.rings.pop_back();
+    ring_.reset(&h->scene().putBack(std::move(spare), *h));
+    return;
+  }
+  ring_.reset(&makeRing(*h, *templ));
 }
 
 void RaceFeedback::onCrash() {

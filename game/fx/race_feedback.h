@@ -21,7 +21,9 @@
 #include "engine/fx/particle_system.h"
 #include "engine/ui/text.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace gallop::game {
 
@@ -56,6 +58,11 @@ public:
   // The live boost ring, or none.
   SceneObject* ring() const { return ring_.get(); }
 
+  // Rings made ahead, one per booster a race can have; a race past that makes them fresh.
+  static constexpr int RingsAhead = 16;
+
+  // Makes the boost rings ahead of the first frame, set aside until a booster is taken.
+  void prepare() override;
   // Notes the booster count and the camera's field of view; hides the banner and time.
   void start() override;
   // Watches the horse, the panels and the results board.
@@ -65,6 +72,8 @@ public:
 
 private:
   void onBooster();
+  // A fresh boost ring under the horse, from the template.
+  static SceneObject& makeRing(SceneObject& horse, const SceneObject& templ);
   void onCrash();
   void onPlaced(int place, float seconds);
   void onResults();
@@ -76,6 +85,14 @@ private:
   bool placed_ = false;
   bool results_ = false;
   Handle<SceneObject> ring_; // the ring of the running boost
+  // Rings made by prepare, set aside, latest last; a copy of the component starts without.
+  struct Spares {
+    Spares() = default;
+    Spares(const Spares&) {}
+    Spares& operator=(const Spares&) { return *this; }
+    std::vector<std::unique_ptr<SceneObject>> rings;
+  };
+  Spares spares_;
   float baseFieldOfView_ = 0.0f;
   float stumbleT_ = -1.0f; // seconds into the stumble; negative: none
   Quat stumbleFrom_{1, 0, 0, 0};

@@ -52,6 +52,10 @@ std::string ResultsHeadline::ordinal(int place) {
   return std::to_string(place) + suffix;
 }
 
+void ResultsHeadline::prepare() {
+  if (Text* t = headline.get()) t->text.reserve(32);
+}
+
 void ResultsHeadline::update() {
   const Stats* board = stats.get();
   if (!board) return;
@@ -61,7 +65,11 @@ void ResultsHeadline::update() {
     if (board->identityAt(k) == identity) place = k;
   if (place == shown_) return;
   shown_ = place;
-  if (Text* t = headline.get()) t->text = place > 0 ? "You finished " + ordinal(place) + "!" : "";
+  if (Text* t = headline.get()) {
+    // Written in place, in the room made for it.
+    t->text.clear();
+    if (place > 0) t->text.append("You finished ").append(ordinal(place)).append("!");
+  }
   paintRows(rows, backs, place - 1, look);
 }
 

@@ -57,6 +57,8 @@ public:
   RowLook look;
   RowFit fit; // name rows shrink to one line
 
+  // Makes room for the headline ahead of the first frame, so writing it allocates nothing.
+  void prepare() override;
   void update() override;
 
   // "1st", "2nd", "3rd", "4th" ... for a place from 1.

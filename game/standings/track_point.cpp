@@ -16,7 +16,10 @@ namespace {
 constexpr double Threshold = 0.1;
 } // namespace
 
+void TrackPoint::prepare() { start(); }
+
 void TrackPoint::start() {
+  if (trackPoint) return; // made by prepare
   SceneObject& m = object().scene().create("TrackPoint_" + object().name());
   trackPoint.reset(&m);
   IconManager::SetIcon(m, IconManager::Icon::DiamondPurple);

@@ -23,6 +23,8 @@ public:
   float endDistance() const { return distanceToEndPoint; }
   SceneObject* marker() const { return trackPoint.get(); }
 
+  // Makes the marker ahead of the first frame (start makes it for a tracker added later).
+  void prepare() override;
   void start() override;
   void update() override;
 

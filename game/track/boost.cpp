@@ -19,6 +19,11 @@ const BoostRange* boost::rangeFor(int buildIndex) {
   return nullptr;
 }
 
+void boost::prepare() {
+  const BoostRange* r = rangeFor(object().scene().buildIndex());
+  if (const SceneObject* templ = boost1.get()) world().prepareCopies(*templ, r ? r->limit + 1 : 1);
+}
+
 void boost::awake() {
   limit = 0;
   start = 0;

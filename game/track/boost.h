@@ -36,6 +36,8 @@ public:
   int placed = 0; // boosters placed so far (for the run report)
 
   // --- callbacks ------------------------------------------------------------------------
+  // Makes the copies of the booster template that this track will place.
+  void prepare() override;
   void awake() override;
   void update() override;
 

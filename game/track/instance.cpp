@@ -25,6 +25,14 @@ const Handle<SceneObject>* Instance::columnTemplate(int c) const {
   }
 }
 
+void Instance::prepare() {
+  const int index = object().scene().buildIndex();
+  if (index < 2 || index > 4) return;
+  for (int c = 1; c <= index * 3; ++c)
+    if (const Handle<SceneObject>* field = columnTemplate(c))
+      if (const SceneObject* templ = field->get()) world().prepareCopies(*templ, 1);
+}
+
 void Instance::start() {
   column = 1;
   point.reset(engine().find("Point13"));

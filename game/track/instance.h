@@ -43,6 +43,8 @@ public:
   const Handle<SceneObject>* columnTemplate(int c) const;
 
   // --- callbacks ------------------------------------------------------------------------
+  // Makes the copies of the templates that this track's columns will place.
+  void prepare() override;
   void start() override;
   void update() override;
 };

@@ -71,17 +71,22 @@ TEST(Models, RigidAndEffectModelsSwapToLighterMeshesWithNoGap) {
   ModelLibrary::shared().clear();
 }
 
-TEST(Models, NoModelShowsAFaceFromUnderneathAndTheBoosterHasNoBack) {
+TEST(Models, NoModelKeepsAFaceTheRaceCameraNeverSees) {
   for (const RigidDetail detail : Levels)
     for (std::string_view name : modelNames()) {
       MeshBuilder m;
       ASSERT_TRUE(buildModel(name, m, detail));
-      int down = 0, back = 0;
+      // The race camera follows from behind (+z) and above: no face pointing down, none
+      // pointing away and down, and none of the booster's back (it is turned to the camera).
+      int down = 0, away = 0, back = 0;
       for (const Vertex& v : m.vertices) {
-        down += v.unitNormal().y < -0.95f ? 1 : 0;
-        back += v.unitNormal().z < -0.2f ? 1 : 0;
+        const Vec3 n = v.unitNormal();
+        down += n.y < -0.95f ? 1 : 0;
+        away += glm::dot(n, glm::normalize(Vec3(0.0f, -0.423f, -0.906f))) >= 0.9f ? 1 : 0;
+        back += n.z < -0.2f ? 1 : 0;
       }
       EXPECT_EQ(down, 0) << name;
+      EXPECT_EQ(away, 0) << name;
       if (name == "booster") {
         EXPECT_EQ(back, 0);
       }

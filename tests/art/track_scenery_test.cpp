@@ -128,48 +128,56 @@ TEST(TrackScenery, GroundHasNoHolesAtEitherDetailAndFarPropsAreLighter) {
 
 // The scenery leaves out triangles no race camera sees: every triangle that a camera over
 // the lane, anywhere from behind the start to the run target and looking down the track,
-// sees from the front is kept.
+// sees from the front is kept, whichever way the track runs.
 TEST(TrackScenery, LeftOutTrianglesAreNeverSeenFromTheRace) {
   using namespace scenery;
-  const Track t{250, 307, 730, 200, 180, 770, 120};
-  Chunks kept, all;
-  for (Chunks* c : {&kept, &all}) {
-    MeshBuilder& m = c->at(240, 500, Vec3(1));
-    m.sphere({240, 1, 500}, {2, 1.5f, 2}, 1);           // a rock beside the lane
-    m.box({248.9f, 0, 499.9f}, {249.1f, 1.1f, 500.1f}); // a fence post
-    m.cylinder({330, 0, 600}, 1.0f, 0.0f, 8.0f, 7);     // a pine across the lane
-    MeshBuilder& far = c->at(-300, -400, Vec3(1));
-    far.sphere({-300, 50, -400}, {150, 100, 150}, 1); // a mountain ahead
-    far.sphere({400, 220, 100}, {60, 25, 45}, 1);     // a cloud puff
-  }
-  ModelMesh culled, full;
-  kept.flatten(culled, false, viewRegion(t));
-  all.flatten(full, false, Bounds{});
-  ASSERT_FALSE(culled.vertices.empty());
-  EXPECT_LT(culled.vertices.size() * 10, full.vertices.size() * 7); // over 30 % left out
+  const Track tracks[] = {{250, 307, 730, 200, 180, 770, 120},  // toward -z, as every track
+                          {250, 307, 180, 710, 730, 770, 120}}; // toward +z
+  for (const Track& t : tracks) {
+    const bool towardMinusZ = t.runZ < t.startZ;
+    Chunks kept, all;
+    for (Chunks* c : {&kept, &all}) {
+      MeshBuilder& m = c->at(240, 500, Vec3(1));
+      m.sphere({240, 1, 500}, {2, 1.5f, 2}, 1);           // a rock beside the lane
+      m.box({248.9f, 0, 499.9f}, {249.1f, 1.1f, 500.1f}); // a fence post
+      m.cylinder({330, 0, 600}, 1.0f, 0.0f, 8.0f, 7);     // a pine across the lane
+      MeshBuilder& far = c->at(-300, -400, Vec3(1));
+      far.sphere({-300, 50, -400}, {150, 100, 150}, 1); // a mountain at one end
+      far.sphere({400, 220, 1300}, {60, 25, 45}, 1);    // a cloud puff at the other
+    }
+    ModelMesh culled, full;
+    kept.flatten(culled, false, viewRegion(t));
+    all.flatten(full, false, ViewRegion{});
+    ASSERT_FALSE(culled.vertices.empty());
+    EXPECT_LT(culled.vertices.size() * 10, full.vertices.size() * 7); // over 30 % left out
 
-  using Key = std::array<float, 9>;
-  auto key = [](const Vertex* v) {
-    return Key{v[0].position.x, v[0].position.y, v[0].position.z, v[1].position.x, v[1].position.y,
-               v[1].position.z, v[2].position.x, v[2].position.y, v[2].position.z};
-  };
-  std::set<Key> keptTriangles;
-  for (size_t i = 0; i + 2 < culled.vertices.size(); i += 3)
-    keptTriangles.insert(key(&culled.vertices[i]));
-  int missing = 0;
-  for (float x : {t.minX - 0.2f, t.midX(), t.maxX + 0.2f})
-    for (float y : {3.0f, 7.0f, 20.0f, 34.0f})
-      for (float z = t.runZ - 5.0f; z <= t.startZ + 31.0f; z += 25.0f) {
-        const Vec3 cam{x, y, z};
-        for (size_t i = 0; i + 2 < full.vertices.size(); i += 3) {
-          const Vec3 &a = full.vertices[i].position, &b = full.vertices[i + 1].position,
-                     &c = full.vertices[i + 2].position;
-          const bool ahead = std::min({a.z, b.z, c.z}) < cam.z;
-          const bool front = glm::dot(glm::cross(b - a, c - a), cam - a) > 0.0f;
-          if (ahead && front && !keptTriangles.count(key(&full.vertices[i]))) ++missing;
+    using Key = std::array<float, 9>;
+    auto key = [](const Vertex* v) {
+      return Key{v[0].position.x, v[0].position.y, v[0].position.z,
+                 v[1].position.x, v[1].position.y, v[1].position.z,
+                 v[2].position.x, v[2].position.y, v[2].position.z};
+    };
+    std::set<Key> keptTriangles;
+    for (size_t i = 0; i + 2 < culled.vertices.size(); i += 3)
+      keptTriangles.insert(key(&culled.vertices[i]));
+    const float behind = towardMinusZ ? 31.0f : -31.0f; // the start camera, behind the start
+    const float z0 = std::min(t.runZ, t.startZ + behind), z1 = std::max(t.runZ, t.startZ + behind);
+    int missing = 0;
+    for (float x : {t.minX - 0.2f, t.midX(), t.maxX + 0.2f})
+      for (float y : {3.0f, 7.0f, 20.0f, 34.0f})
+        for (float z = z0; z <= z1; z += 25.0f) {
+          const Vec3 cam{x, y, z};
+          for (size_t i = 0; i + 2 < full.vertices.size(); i += 3) {
+            const Vec3 &a = full.vertices[i].position, &b = full.vertices[i + 1].position,
+                       &c = full.vertices[i + 2].position;
+            const bool ahead = towardMinusZ ? std::min({a.z, b.z, c.z}) < cam.z
+                                            : std::max({a.z, b.z, c.z}) > cam.z;
+            const bool front = glm::dot(glm::cross(b - a, c - a), cam - a) > 0.0f;
+            if (ahead && front && !keptTriangles.count(key(&full.vertices[i]))) ++missing;
+          }
         }
-      }
-  EXPECT_EQ(missing, 0);
+    EXPECT_EQ(missing, 0) << (towardMinusZ ? "toward -z" : "toward +z");
+  }
 }
 
 TEST(TrackScenery, BrokenTrackNumbersGiveAPlainGround) {

@@ -219,6 +219,71 @@ TEST(Instantiate, DeepCopiesChildrenAndSettings) {
   EXPECT_EQ(e.findWithTag("Enemy"), &copy) << "the template stays hidden";
 }
 
+namespace {
+
+// Makes copies of a template ahead when its scene is activated, and notes when it did.
+class CopyMaker : public ComponentOf<CopyMaker> {
+public:
+  Handle<SceneObject> templ;
+  int count = 0;
+  std::vector<std::string>* log = nullptr;
+  void prepare() override {
+    if (log) log->push_back("maker.prepare");
+    if (SceneObject* t = templ.get()) world().prepareCopies(*t, count);
+  }
+  void awake() override {
+    if (log) log->push_back("maker.awake");
+  }
+};
+
+} // namespace
+
+TEST(Instantiate, CopiesMadeAheadActAsFreshOnes) {
+  std::vector<std::string> log;
+  Engine e;
+  auto s = sceneWith();
+  auto& templates = s->create("Templates");
+  templates.setActive(false);
+  auto& t = templates.addChild("hay");
+  t.setTag("Enemy");
+  auto& part = t.addChild("bale");
+  part.setLocalPosition({1, 2, 3});
+  auto& spy = part.add<Spy>();
+  spy.log = &log;
+  auto& maker = s->create("Maker").add<CopyMaker>();
+  maker.templ.reset(&t);
+  maker.count = 2;
+  maker.log = &log;
+  e.scenes.setActive(std::move(s));
+  ASSERT_EQ(log, std::vector<std::string>{"maker.prepare"}) << "prepared before any frame";
+  EXPECT_EQ(e.scenes.active().countWithTag("Enemy"), 0) << "copies made ahead stay out of sight";
+  EXPECT_EQ(e.find("hay(Clone)"), nullptr);
+  e.step(Dt);
+  log.clear();
+
+  // Two copies come from those made ahead and the third is made fresh: all three alike.
+  std::vector<SceneObject*> copies;
+  for (int i = 0; i < 3; ++i) {
+    copies.push_back(&e.instantiate(t, {10.0f * static_cast<float>(i), 0, 5}, Quat(1, 0, 0, 0)));
+    copies.back()->children()[0]->get<Spy>()->label = "copy" + std::to_string(i);
+  }
+  EXPECT_EQ(e.scenes.active().countWithTag("Enemy"), 3);
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& c = *copies[static_cast<size_t>(i)];
+    EXPECT_EQ(c.name(), "hay(Clone)");
+    EXPECT_EQ(c.parent(), nullptr);
+    ASSERT_EQ(c.children().size(), 1u);
+    EXPECT_EQ(c.children()[0]->position(), Vec3(10.0f * static_cast<float>(i) + 1, 2, 8));
+  }
+  EXPECT_EQ(e.scenes.active().roots().back().get(), copies[2]) << "in the order instantiated";
+  EXPECT_TRUE(log.empty()) << "copies wake at the next frame";
+  e.step(Dt);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "copy0.awake", "copy0.enable", "copy1.awake", "copy1.enable", "copy2.awake",
+                     "copy2.enable", "copy0.start", "copy1.start", "copy2.start", "copy0.update",
+                     "copy1.update", "copy2.update", "copy0.late", "copy1.late", "copy2.late"}));
+}
+
 TEST(Scenes, AsyncLoadHoldsAtExactlyPointNineUntilActivationAllowed) {
   Engine e;
   e.scenes.add(0, "menu", [](Scene& s) { s.create("MenuThing"); });

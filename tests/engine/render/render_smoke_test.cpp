@@ -5,6 +5,7 @@
 #include "engine/camera/camera.h"
 #include "engine/core/debug_draw.h"
 #include "engine/core/log.h"
+#include "engine/fx/material.h"
 #include "engine/fx/model_renderer.h"
 #include "engine/render/frame_capture.h"
 #include "engine/render/renderer.h"
@@ -164,6 +165,41 @@ TEST_F(RenderSmoke, SkyGroundFigureAndButtonLandWhereTheSceneSays) {
 
 // A box drawn red by its detailed part within 40 m of the camera and blue by its coarse
 // part beyond: the part that shows follows the camera's distance, never both, never none.
+// A draining ring shows the share of itself that its cutoff leaves: all of it at 0, the
+// half that is left at 0.5 (seen from behind, the two halves cover about as many pixels),
+// nothing at 1.
+TEST_F(RenderSmoke, DrainingRingCoversWhatItsCutoffLeaves) {
+  auto ringPixels = [&](float cutoff) {
+    Fixture f;
+    f.horse->setActive(false);
+    SceneObject& o = f.engine.scenes.active().create("Ring");
+    o.setPosition({280, 0.05f, 700});
+    Material& m = o.add<MaterialComponent>().material;
+    m.setFloat("_Cutoff", cutoff);
+    m.setFloat("_Radius", 1.6f);
+    m.setFloat("_Width", 0.4f);
+    for (const char* channel : {"_R", "_B", "_A"})
+      m.setFloat(channel, 1.0f);
+    m.setFloat("_G", 0.0f);
+    f.engine.step(1.0f / 60.0f);
+    std::vector<uint8_t> px;
+    offscreen.renderFrame(f.engine, px);
+    int count = 0;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) {
+        const Rgb c = at(px, x, y);
+        count += c.r > 200 && c.b > 200 && c.g < 80;
+      }
+    return count;
+  };
+  const int whole = ringPixels(0.0f);
+  ASSERT_GT(whole, 500) << "the ring is on screen";
+  const int half = ringPixels(0.5f);
+  EXPECT_GT(half, whole * 4 / 10);
+  EXPECT_LT(half, whole * 6 / 10);
+  EXPECT_EQ(ringPixels(1.0f), 0);
+}
+
 TEST_F(RenderSmoke, DetailedAndCoarsePartsTakeTurnsByDistance) {
   ModelDesc d;
   d.build = [](ModelMesh& out) {
