@@ -147,15 +147,13 @@ void Renderer::Impl::warmBillboards(std::string& error) {
   sprites.clear();
 }
 
-// Every kind of UI quad: shapes, atlas sprites, partial fills and text labels.
+// The UI's kinds of quad: shapes, atlas sprites and text labels. Partial fills are left to
+// their first use: the game shows none, and their program would cost a megabyte.
 void Renderer::Impl::warmUiQuads() {
   UiDrawList list;
-  list.commands.reserve(4); // `shape` is copied after later additions
+  list.commands.reserve(3); // `shape` is copied after later additions
   UiDrawCommand& shape = list.commands.emplace_back();
   shape.rect = {0, 0, 1, 1};
-  UiDrawCommand& fill = list.commands.emplace_back(shape);
-  fill.fill = UiDrawCommand::Fill::Horizontal;
-  fill.fillAmount = 0.5f;
   if (!spriteNames().empty()) {
     UiDrawCommand& icon = list.commands.emplace_back(shape);
     icon.kind = UiDrawCommand::Kind::Sprite;

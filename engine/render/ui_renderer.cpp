@@ -137,17 +137,9 @@ void UiRenderer::prepare(const std::string& fontPath) {
 
 bool UiRenderer::init(const char* header, const std::string& fontPath, std::string& error) {
   prepare(fontPath);
-  bool built = true;
-  for (int v = 0; v < ProgramCount && built; ++v) {
-    const std::string programHeader =
-        std::string(header) + "#define UI_PROGRAM " + std::to_string(v) + "\n";
-    Program& p = programs_[static_cast<size_t>(v)];
-    p.shader = std::make_unique<Shader>();
-    built = p.shader->build(programHeader.c_str(), UiVertex, UiFragment, "ui", error);
-    p.screen = p.shader->uniform("uScreen");
-    p.atlas = p.shader->uniform("uAtlas");
-    p.image = p.shader->uniform("uImage");
-  }
+  header_ = header;
+  // The fills' program waits for the first fill: a game may show none.
+  const bool built = buildProgram(0, error) && buildProgram(2, error);
   for (auto& job : spriteJobs_)
     job.get();
   spriteJobs_.clear();
@@ -197,6 +189,30 @@ bool UiRenderer::init(const char* header, const std::string& fontPath, std::stri
   seenNow_.reserve(64);
   seenBefore_.reserve(64);
   return true;
+}
+
+bool UiRenderer::buildProgram(int v, std::string& error) {
+  const std::string programHeader = header_ + "#define UI_PROGRAM " + std::to_string(v) + "\n";
+  Program& p = programs_[static_cast<size_t>(v)];
+  auto shader = std::make_unique<Shader>();
+  if (!shader->build(programHeader.c_str(), UiVertex, UiFragment, "ui", error)) return false;
+  p.shader = std::move(shader);
+  p.screen = p.shader->uniform("uScreen");
+  p.atlas = p.shader->uniform("uAtlas");
+  p.image = p.shader->uniform("uImage");
+  return true;
+}
+
+int UiRenderer::programFor(QuadKind kind) {
+  const int v = programOf(kind);
+  if (programs_[static_cast<size_t>(v)].shader || fillsFailed_)
+    return programs_[static_cast<size_t>(v)].shader ? v : 0;
+  std::string error;
+  if (buildProgram(v, error)) return v;
+  // Fills then show whole: a shape too much rather than none.
+  fillsFailed_ = true;
+  Log::warning("ui: partial fills cannot be drawn; they show whole (" + error + ")");
+  return 0;
 }
 
 void UiRenderer::releaseCaches() {
@@ -429,7 +445,7 @@ void UiRenderer::drawQuads(int width, int height, bool& keeping) {
   // The runs keep the list's order (each quad blends over those before it); a run changes
   // program only where the kind of quad changes.
   for (const Run& run : runs_) {
-    const int program = programOf(run.kind);
+    const int program = programFor(run.kind);
     const Program& p = programs_[static_cast<size_t>(program)];
     if (program != boundProgram) {
       p.shader->use();

@@ -152,6 +152,12 @@ private:
     int screen = -1, atlas = -1, image = -1;
   };
   std::array<Program, ProgramCount> programs_;
+  std::string header_;       // the context's shader header
+  bool fillsFailed_ = false; // the fills' program could not be built (logged)
+  // Builds program `v` of UiFragment; false with the driver's message in `error`.
+  bool buildProgram(int v, std::string& error);
+  // The program that draws `kind`, built on first use (the fills': see init).
+  int programFor(QuadKind kind);
   // Consecutive quads of one kind, drawn with one program.
   struct Run {
     QuadKind kind;

@@ -127,7 +127,14 @@ const UiRenderer::GroupImage* UiRenderer::composeGroup(const UiDrawList& list, s
     g.w = even(static_cast<int>(std::ceil(x1)) - g.ox + 1);
     g.h = even(static_cast<int>(std::ceil(y1)) - g.oy + 1);
     // One more texel right and below keeps the next area on even texels too.
-    if (g.h + 2 > groupAtlas_.height() && g.h + 2 <= LabelAtlas::MaxHeight) groupTooTall_ = true;
+    if (g.w + 2 > LabelAtlas::Width || g.h + 2 > LabelAtlas::MaxHeight) {
+      // Larger than any atlas: drawn piece by piece. Counting it as a full atlas would start
+      // the atlas afresh, and grow it, every frame.
+      vertices_.clear();
+      runs_.clear();
+      return nullptr;
+    }
+    if (g.h + 2 > groupAtlas_.height()) groupTooTall_ = true;
     if (g.w > 0 && g.h > 0 && groupAtlas_.allocate(g.w + 1, g.h + 1, g.x, g.y)) {
       for (Vertex& v : vertices_) {
         v.x -= static_cast<float>(g.ox);

@@ -58,6 +58,9 @@ bool UiRenderer::reuseFrame(const UiDrawList& list, int width, int height, uint6
       if (growFrames_ >= GrowFrames || settled) {
         keep_ = true;
         keepAt_ = growMin_;
+        // The next growth is measured from the frames after this one: the least counted so
+        // far is what is now kept, and holding on to it would keep it again every frame.
+        growFrames_ = 0;
       }
     } else {
       growFrames_ = 0;

@@ -405,6 +405,39 @@ TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
   EXPECT_EQ(offscreen.renderer().counters().uiKept, 2) << "kept again once it held still";
 }
 
+// A screen that settles in steps (one part stops changing, then the next, then all) ends
+// with its whole list kept, not the part that settled first.
+TEST_F(RenderSmoke, AScreenThatSettlesInStepsIsKeptWhole) {
+  Engine e;
+  auto scene = std::make_unique<Scene>("MainMenu", 1);
+  scene->environment.clearOnly = true;
+  SceneObject& canvas = scene->create("Canvas");
+  canvas.add<Canvas>();
+  std::vector<Image*> images;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& box = canvas.addChild("Box" + std::to_string(i));
+    box.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0},
+                                 {40.0f + 150.0f * static_cast<float>(i), 40}, {100, 100});
+    images.push_back(&box.add<Image>());
+  }
+  e.scenes.setActive(std::move(scene));
+  e.step(1.0f / 60.0f);
+  std::vector<uint8_t> px;
+  auto frames = [&](int n, Image* changing) {
+    for (int f = 0; f < n; ++f) {
+      if (changing) changing->color.g = static_cast<float>(f % 2);
+      offscreen.renderFrame(e, px);
+    }
+  };
+  frames(3, images[1]);
+  ASSERT_EQ(offscreen.renderer().counters().uiKept, 1);
+  // A second (what the kept frame waits before it takes in more), ending on the frame that
+  // takes in the second box.
+  frames(60, images[2]);
+  frames(70, nullptr);
+  EXPECT_EQ(offscreen.renderer().counters().uiKept, 3);
+}
+
 // The warm-up builds every program a frame uses, piece by piece behind a menu, and leaves
 // nothing on screen: the menu's next frame is the same picture.
 TEST_F(RenderSmoke, WarmUpBehindAMenuLeavesNoTraceAndEndsReady) {
