@@ -61,15 +61,9 @@ ModelHandle effectModel(std::string_view name) {
   }
   ModelDesc d;
   d.build = [known = std::string(name)](ModelMesh& out) {
-    MeshBuilder m;
-    buildEffectModel(known, m, EffectDetail::Near);
-    out.addPart(m).shownUntil = EffectDetailFrom[0];
-    buildEffectModel(known, m, EffectDetail::Coarse);
-    ModelPart& coarse = out.addPart(m);
-    coarse.shownFrom = EffectDetailFrom[0];
-    coarse.shownUntil = EffectDetailFrom[1];
-    buildEffectModel(known, m, EffectDetail::Far);
-    out.addPart(m).shownFrom = EffectDetailFrom[1];
+    out.addLevels(EffectDetailFrom, [&known](int level, MeshBuilder& m) {
+      buildEffectModel(known, m, static_cast<EffectDetail>(level));
+    });
   };
   return ModelLibrary::shared().add("effect|" + std::string(name), std::move(d));
 }

@@ -441,15 +441,9 @@ ModelHandle rigidModel(std::string_view name) {
   }
   ModelDesc d;
   d.build = [known = *known](ModelMesh& out) {
-    MeshBuilder m;
-    buildModel(known, m, RigidDetail::Near);
-    out.addPart(m).shownUntil = RigidDetailFrom[0];
-    buildModel(known, m, RigidDetail::Coarse);
-    ModelPart& coarse = out.addPart(m);
-    coarse.shownFrom = RigidDetailFrom[0];
-    coarse.shownUntil = RigidDetailFrom[1];
-    buildModel(known, m, RigidDetail::Far);
-    out.addPart(m).shownFrom = RigidDetailFrom[1];
+    out.addLevels(RigidDetailFrom, [&known](int level, MeshBuilder& m) {
+      buildModel(known, m, static_cast<RigidDetail>(level));
+    });
   };
   return ModelLibrary::shared().add("rigid|" + std::string(name), std::move(d));
 }

@@ -16,6 +16,18 @@ ModelPart& ModelMesh::addPart(const MeshBuilder& mesh, int channel, bool distant
   return parts.back();
 }
 
+void ModelMesh::addLevels(std::span<const float> from,
+                          const std::function<void(int, MeshBuilder&)>& build) {
+  MeshBuilder m;
+  const int levels = static_cast<int>(from.size()) + 1;
+  for (int i = 0; i < levels; ++i) {
+    build(i, m);
+    ModelPart& p = addPart(m);
+    if (i > 0) p.shownFrom = from[static_cast<size_t>(i - 1)];
+    if (i + 1 < levels) p.shownUntil = from[static_cast<size_t>(i)];
+  }
+}
+
 Bounds ModelMesh::fixedBounds() const {
   Bounds b;
   for (const ModelPart& p : parts)

@@ -42,6 +42,10 @@ struct ModelMesh {
   std::vector<ModelPart> parts; // in drawing order
   // Appends a built mesh as one more part (an empty mesh adds an empty part) and returns it.
   ModelPart& addPart(const MeshBuilder& mesh, int channel = -1, bool distant = false);
+  // Appends one part per level of detail: level i is built by `build(i, mesh)` into a reused
+  // mesh and shown from `from[i - 1]` metres (the first from 0) until `from[i]` (the last
+  // without end), so that exactly one level draws at any distance.
+  void addLevels(std::span<const float> from, const std::function<void(int, MeshBuilder&)>& build);
   // Bounds of every fixed part.
   Bounds fixedBounds() const;
 };
