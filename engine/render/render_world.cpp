@@ -155,7 +155,7 @@ void Renderer::Impl::setLitSceneryCommon(const Environment& env, const Mat4& vie
 }
 
 void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
-                                 const Frustum& planes, int w, int h) {
+                                 const Mat4& viewProj, const Frustum& planes, int w, int h) {
   const Vec3 camPos = drawnPosition(cam.object());
   const Vec3 one(1.0f);
   glUniform3fv(wu.tint1, 1, glm::value_ptr(one));
@@ -165,11 +165,18 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
   // else, in front of the sky.
   const float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
   const float fov = glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f));
-  const Mat4 nearViewProj = cam.projection(w, h) * view;
   const Mat4 farViewProj = glm::perspective(fov, aspect, 20.0f, 4000.0f) * view;
   Frustum farPlanes;
   frustumPlanes(farViewProj, farPlanes);
-  bool litReady = false; // the lit program's per-frame uniforms are set
+  // Most scenery is lit when uploaded and drawn by the lit program; the rest by the world
+  // program, whose frame uniforms the models already set.
+  setLitSceneryCommon(env, viewProj, camPos);
+  bool litInUse = true;
+  auto use = [&](bool lit) {
+    if (lit == litInUse) return;
+    (lit ? litScenery : world).use();
+    litInUse = lit;
+  };
   for (int pass = 0; pass < 2; ++pass) {
     const bool distant = pass == 1;
     partItems.clear();
@@ -190,35 +197,24 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
     if (partItems.empty()) continue;
     std::sort(partItems.begin(), partItems.end(),
               [](const PartItem& a, const PartItem& b) { return a.distance < b.distance; });
-    const Mat4& viewProj = distant ? farViewProj : nearViewProj;
-    if (distant) glDepthRangef(NearDepthShare, 1.0f);
-    // Each program in use takes this pass's projection when it is first bound in the pass.
+    if (distant) {
+      glDepthRangef(NearDepthShare, 1.0f);
+      use(true);
+      glUniformMatrix4fv(lu.viewProj, 1, GL_FALSE, glm::value_ptr(farViewProj));
+      use(false);
+      glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(farViewProj));
+    }
     const GpuModel* bound = nullptr;
-    int program = -1, projected = 0; // program: 0 world, 1 lit; projected: bit per program
     for (const PartItem& pi : partItems) {
       if (pi.model != bound) {
         bound = pi.model;
-        const int want = bound->lit ? 1 : 0;
-        if (want != program) {
-          program = want;
-          if (program == 1 && !litReady) {
-            setLitSceneryCommon(env, viewProj, camPos);
-            litReady = true;
-            projected |= 2;
-          }
-          (program == 1 ? litScenery : world).use();
-          if (!(projected & (1 << program))) {
-            glUniformMatrix4fv(program == 1 ? lu.viewProj : wu.viewProj, 1, GL_FALSE,
-                               glm::value_ptr(viewProj));
-            projected |= 1 << program;
-          }
-        }
+        use(bound->lit);
         glBindVertexArray(bound->vao);
         const Item* owner = nullptr;
         for (const Item& it : scenery)
           if (it.model == bound) owner = &it;
         const Mat4 m = owner ? drawnMatrix(owner->renderer->object()) : Mat4(1.0f);
-        glUniformMatrix4fv(program == 1 ? lu.model : wu.model, 1, GL_FALSE, glm::value_ptr(m));
+        glUniformMatrix4fv(litInUse ? lu.model : wu.model, 1, GL_FALSE, glm::value_ptr(m));
       }
       if (bound->lit)
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pi.part->count), GL_UNSIGNED_INT,
@@ -257,7 +253,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
 
   setWorldCommon(env, viewProj, camPos);
   drawModels(planes, env.fogEnd, seconds);
-  drawScenery(env, cam, view, planes, w, h);
+  drawScenery(env, cam, view, viewProj, planes, w, h);
 
   // The sky fills whatever is left, at the far plane.
   glDepthMask(GL_FALSE);

@@ -215,7 +215,7 @@ struct Renderer::Impl {
   void drawModels(const render::Frustum& planes, float fogEnd, float seconds);
   void drawModel(const Item& it, const render::Frustum& planes, float fogEnd, float seconds);
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
-                   const render::Frustum& planes, int w, int h);
+                   const Mat4& viewProj, const render::Frustum& planes, int w, int h);
   void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj);
   void addShadows(const Vec4& color, float fogEnd);
   void addHalos(float seconds, const Vec3& right, const Vec3& up);
