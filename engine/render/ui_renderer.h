@@ -62,8 +62,9 @@ public:
   void draw(const UiDrawList& list, int width, int height);
   // Gives the pixels that the list's opaque pieces will paint over whole the nearest depth
   // (colour untouched), so that a scene drawn next with depth testing leaves them undrawn.
-  // Call after clearing the depth buffer, before the scene; the next draw must be of this
-  // list. Returns how many pixels it masked.
+  // Call after clearing the depth buffer and after reuseFrame, before the scene; the next
+  // draw must be of this list. A frame that keeps a copy of itself masks only with the
+  // pieces the copy holds. Returns how many pixels it masked.
   long maskOpaque(const UiDrawList& list, int width, int height);
   // Forgets the composed labels and groups and the kept frame, and frees their textures:
   // called when another scene shows, whose screens compose their own as they draw.

@@ -54,7 +54,12 @@ long UiRenderer::maskOpaque(const UiDrawList& list, int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
     masked += static_cast<long>(iw) * ih;
   };
-  for (const UiDrawCommand& c : list.commands) {
+  // A frame that keeps a copy of itself keeps it after its first keepAt_ commands: the
+  // pieces after those are drawn again over the copy in later frames, where they may have
+  // moved or gone, so only the kept ones may mask.
+  const size_t end = keep_ ? std::min(keepAt_, list.commands.size()) : list.commands.size();
+  for (size_t i = 0; i < end; ++i) {
+    const UiDrawCommand& c = list.commands[i];
     if (c.kind != UiDrawCommand::Kind::Rect || c.fill != UiDrawCommand::Fill::None) continue;
     if (ui_internal::byteOf(c.color.a) != 255) continue;
     const UiRect& r = c.rect;

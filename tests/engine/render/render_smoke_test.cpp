@@ -390,6 +390,74 @@ TEST_F(RenderSmoke, TheWorldIsSkippedOnlyUnderWhatTheUiCoversOpaquely) {
   }
 }
 
+// A screen without a 3D view leaves its sky undrawn under the UI's opaque pieces too, and a
+// frame that keeps a copy of itself masks only with what the copy holds: an opaque piece that
+// moves every frame, or one that goes, never leaves a hole of unpainted sky behind it.
+TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
+  struct Screen {
+    Engine e;
+    RectTransform* mover = nullptr;
+    SceneObject* leaver = nullptr;
+    Screen() {
+      auto scene = std::make_unique<Scene>("MainMenu", 1);
+      scene->environment.clearOnly = true;
+      scene->environment.skyTop = {0.1f, 0.2f, 0.9f};
+      scene->environment.skyHorizon = {0.9f, 0.6f, 0.3f};
+      SceneObject& canvas = scene->create("Canvas");
+      canvas.add<Canvas>();
+      auto piece = [&](Vec2 pos, Vec2 size, Vec4 color, float radius) -> SceneObject& {
+        SceneObject& o = canvas.addChild("Piece");
+        o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
+        Image& image = o.add<Image>();
+        image.color = color;
+        image.cornerRadius = radius;
+        return o;
+      };
+      piece({0, 500}, {1280, 220}, {0.8f, 0.6f, 0.3f, 1.0f}, 0); // the ground of a backdrop
+      piece({101, 101}, {401, 251}, {0.2f, 0.3f, 0.6f, 1.0f}, 40);
+      leaver = &piece({701, 101}, {200, 200}, {0.9f, 0.1f, 0.1f, 1.0f}, 0);
+      mover = piece({601, 401}, {150, 150}, {0.1f, 0.8f, 0.2f, 1.0f}, 10).get<RectTransform>();
+      e.scenes.setActive(std::move(scene));
+      e.screenWidth = Width;
+      e.screenHeight = Height;
+      e.step(1.0f / 60.0f);
+    }
+    // The green piece moves 40 units every frame; from frame 6 the red one is gone.
+    void change(int frame) {
+      mover->set({0, 0}, {0, 0}, {0, 0}, {601.0f + 40.0f * static_cast<float>(frame), 401},
+                 {150, 150});
+      if (frame == 6) leaver->setActive(false);
+      e.step(1.0f / 60.0f);
+    }
+  };
+  Renderer& renderer = offscreen.renderer();
+  // Each run on its own, so that the frames one keeps are never the other's.
+  auto run = [&](bool mask, long& masked) {
+    renderer.maskUnderUi(mask);
+    Screen screen;
+    std::vector<std::vector<uint8_t>> frames(8);
+    for (int frame = 0; frame < 8; ++frame) {
+      screen.change(frame);
+      offscreen.renderFrame(screen.e, frames[static_cast<size_t>(frame)]);
+      masked = std::max(masked, renderer.counters().uiMasked);
+    }
+    return frames;
+  };
+  long everMasked = 0, neverMasked = 0;
+  const auto a = run(true, everMasked), b = run(false, neverMasked);
+  EXPECT_EQ(neverMasked, 0);
+  for (size_t frame = 0; frame < a.size(); ++frame) {
+    ASSERT_EQ(a[frame].size(), b[frame].size());
+    long differ = 0;
+    for (size_t i = 0; i < a[frame].size(); i += 4)
+      if (!std::equal(&a[frame][i], &a[frame][i] + 3, &b[frame][i])) ++differ;
+    EXPECT_EQ(differ, 0) << "pixels that differ in frame " << frame;
+  }
+  renderer.maskUnderUi(true);
+  // The canvas is laid out at 1280x720 and drawn at half that size.
+  EXPECT_GT(everMasked, 640 * 100) << "the ground at least";
+}
+
 // A menu's frames start from a kept copy once they repeat, and look exactly as if drawn whole;
 // a change in the UI or in the sky is drawn at once, never covered by the stale copy.
 TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
