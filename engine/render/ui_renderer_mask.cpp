@@ -25,9 +25,10 @@ constexpr float EdgeMargin = 1.0f;
 
 // A plain rectangle of alpha 1 (and without a partial fill) covers every pixel whose centre
 // lies half a pixel or more inside its edge, whatever is drawn after it; a rounded one the
-// same, apart from its corners. Its masked area is three rows of rectangles: a band across
-// its whole width between the corners, and a strip between the corners above and below it.
-// Translucent pieces, sprites and text never mask: the scene shows through their edges.
+// same, apart from its corners. Its mask is one rectangle, inset far enough that its corners
+// lie that deep inside the corner arcs too: one clear per piece costs less than the few
+// pixels that more rectangles would add. Translucent pieces, sprites and text never mask:
+// the scene shows through their edges.
 long UiRenderer::maskOpaque(const UiDrawList& list, int width, int height) {
   // draw() paints nothing without its program: nothing may be masked then.
   if (!programs_[0].shader || width <= 0 || height <= 0) return 0;
@@ -64,22 +65,13 @@ long UiRenderer::maskOpaque(const UiDrawList& list, int width, int height) {
     if (ui_internal::byteOf(c.color.a) != 255) continue;
     const UiRect& r = c.rect;
     if (!(r.w > 0.0f) || !(r.h > 0.0f)) continue;
-    // The corner radius as the shader takes it.
+    // The corner radius as the shader takes it, and how deep a pixel centre must lie.
     const float radius = std::min({std::max(0.0f, c.cornerRadius), r.w * 0.5f, r.h * 0.5f});
-    const float inset = std::max(radius, EdgeMargin);
-    const float left = std::ceil(r.x + EdgeMargin), right = std::floor(r.x + r.w - EdgeMargin);
-    const float top = std::ceil(r.y + EdgeMargin), bottom = std::floor(r.y + r.h - EdgeMargin);
-    const float innerLeft = std::ceil(r.x + inset), innerRight = std::floor(r.x + r.w - inset);
-    const float bandTop = std::max(top, std::ceil(r.y + radius));
-    const float bandBottom = std::min(bottom, std::floor(r.y + r.h - radius));
-    if (bandBottom > bandTop) {
-      clearArea(left, bandTop, right, bandBottom);
-      clearArea(innerLeft, top, innerRight, bandTop);
-      clearArea(innerLeft, bandBottom, innerRight, bottom);
-    } else {
-      // Too short for a band between its corners: the middle strip alone.
-      clearArea(innerLeft, top, innerRight, bottom);
-    }
+    const float depth = 0.5f + EdgeMargin;
+    // Inset by k, a corner of the mask lies (radius - k) * sqrt 2 from its arc's centre.
+    const float inset = std::max(depth, radius - (radius - depth) * 0.70710678f);
+    clearArea(std::ceil(r.x + inset - 0.5f), std::ceil(r.y + inset - 0.5f),
+              std::floor(r.x + r.w - inset + 0.5f), std::floor(r.y + r.h - inset + 0.5f));
   }
   if (started) {
     glDisable(GL_SCISSOR_TEST);
