@@ -381,7 +381,10 @@ void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   impl_->counters.uiQuads = impl_->ui.quads();
 }
 
-void Renderer::maskUnderUi(bool on) { impl_->maskUi = on; }
+void Renderer::maskUnderUi(bool on) {
+  impl_->maskUi = on;
+  impl_->ui.cutHidden(on);
+}
 
 const RenderCounters& Renderer::counters() const { return impl_->counters; }
 
