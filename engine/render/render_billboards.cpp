@@ -27,9 +27,9 @@ namespace {
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-void setColor(SpriteVertexData& v, const Vec4& color) {
+void setColor(uint8_t (&out)[4], const Vec4& color) {
   for (int i = 0; i < 4; ++i)
-    v.color[i] = toByte(color[i]);
+    out[i] = toByte(color[i]);
 }
 
 // A billboard smaller than this many pixels across shows nothing that a player can tell.
@@ -51,7 +51,7 @@ bool Renderer::Impl::BillboardView::shows(const Vec3& c, float radius) const {
 void Renderer::Impl::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color,
                           float soft) {
   SpriteVertexData v{};
-  setColor(v, color);
+  setColor(v.color, color);
   v.soft = soft;
   ++spriteShapes;
   const auto base = static_cast<uint32_t>(sprites.size());
@@ -63,6 +63,26 @@ void Renderer::Impl::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const V
   spriteIndices.insert(spriteIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
+void Renderer::Impl::disc(const Vec3& c, float radius, const Vec3& right, const Vec3& up,
+                          const Vec4& color, float soft) {
+  // A point whose centre leaves the view is dropped whole, so only those with their centre
+  // in view are points; and one larger than the driver draws is a quad.
+  const Vec4 clip = billboardView.viewProj * Vec4(c, 1.0f);
+  const bool centreInView = clip.w > 1e-3f && std::abs(clip.x) <= clip.w &&
+                            std::abs(clip.y) <= clip.w && std::abs(clip.z) <= clip.w;
+  if (!centreInView || 2.0f * radius * billboardView.pixelsPerMetre > maxPointSize * clip.w) {
+    quad(c, right * radius, up * radius, color, soft);
+    return;
+  }
+  SpritePointData p{};
+  p.position = c;
+  p.radius = radius;
+  setColor(p.color, color);
+  p.soft = soft;
+  spritePointList.push_back(p);
+  ++spriteShapes;
+}
+
 // A thin ring on the ground of `radius` metres, fading out smoothly on both sides of 0.8 ×
 // radius over 0.09 × radius: one band of quads that covers only the ring (a disc quad would
 // blend four times the pixels), its corner running from -1 on the inner edge to 1 on the
@@ -72,7 +92,7 @@ void Renderer::Impl::ring(const Vec3& c, float radius, const Vec4& color) {
   constexpr float Tau = 6.2831853f;
   ++spriteShapes;
   SpriteVertexData v{};
-  setColor(v, color);
+  setColor(v.color, color);
   const float inner = 0.71f * radius, outer = 0.89f * radius;
   const auto base = static_cast<uint32_t>(sprites.size());
   for (int i = 0; i < Segments; ++i) {
@@ -141,7 +161,7 @@ void Renderer::Impl::addHalos(float seconds, const Vec3& right, const Vec3& up) 
     const float size =
         r.haloRadius * r.drawScale.x * (0.85f + 0.15f * std::sin(seconds * 5.0f + pos.x));
     if (!billboardView.shows(pos, size * 1.4142f)) continue;
-    quad(pos, right * size, up * size, r.haloColor, 0.0f);
+    disc(pos, size, right, up, r.haloColor, 0.0f);
   }
 }
 
@@ -151,7 +171,7 @@ void Renderer::Impl::addParticles(const Vec3& right, const Vec3& up) {
     for (const Particle& p : ps->particles()) {
       const float h = p.size * 0.5f;
       if (!(h > 0.0f) || !billboardView.shows(p.position, h * 1.4142f)) continue;
-      quad(p.position, right * h, up * h, p.color, 0.45f);
+      disc(p.position, h, right, up, p.color, 0.45f);
     }
   }
 }
@@ -194,40 +214,53 @@ void Renderer::Impl::addPrecipitation(const Precipitation& w, float seconds, con
     // Most of the box lies outside the view (behind the camera, beside it): those flakes
     // would only be clipped away after their vertices were shaded.
     if (!billboardView.shows(p, size * 1.5f)) continue;
-    quad(p, right * size, up * size, w.color, 0.3f);
+    disc(p, size, right, up, w.color, 0.3f);
   }
 }
 
 void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
                                      const Mat4& viewProj) {
   counters.billboards = spriteShapes;
-  if (spriteIndices.empty()) return;
+  if (spriteIndices.empty() && spritePointList.empty()) return;
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
-  sprite.use();
-  glUniformMatrix4fv(bu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(bu.camera, 1, glm::value_ptr(camPos));
-  glUniform2f(bu.fog, env.fogStart, env.fogEnd);
-  glBindVertexArray(spriteVao);
   // Each buffer is orphaned before it is filled, so the driver never waits for the last
   // frame's draw to finish reading it.
-  const size_t bytes = sprites.size() * sizeof(SpriteVertexData);
-  if (bytes > spriteBytes) spriteBytes = std::max(bytes, spriteBytes * 2);
-  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteBytes), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sprites.data());
-  const size_t indexBytes = spriteIndices.size() * sizeof(uint32_t);
-  if (indexBytes > spriteIndexBytes) spriteIndexBytes = std::max(indexBytes, spriteIndexBytes * 2);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteIndexBytes), nullptr,
-               GL_STREAM_DRAW);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes),
-                  spriteIndices.data());
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(spriteIndices.size()), GL_UNSIGNED_INT,
-                 nullptr);
-  ++counters.drawCalls;
-  counters.triangles += static_cast<long>(spriteIndices.size() / 3);
+  auto stream = [](GLenum target, size_t bytes, size_t& capacity, const void* data) {
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  };
+  if (!spriteIndices.empty()) {
+    sprite.use();
+    glUniformMatrix4fv(bu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(bu.camera, 1, glm::value_ptr(camPos));
+    glUniform2f(bu.fog, env.fogStart, env.fogEnd);
+    glBindVertexArray(spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    stream(GL_ARRAY_BUFFER, sprites.size() * sizeof(SpriteVertexData), spriteBytes, sprites.data());
+    stream(GL_ELEMENT_ARRAY_BUFFER, spriteIndices.size() * sizeof(uint32_t), spriteIndexBytes,
+           spriteIndices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(spriteIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    ++counters.drawCalls;
+    counters.triangles += static_cast<long>(spriteIndices.size() / 3);
+  }
+  if (!spritePointList.empty()) {
+    spritePoints.use();
+    glUniformMatrix4fv(pu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(pu.camera, 1, glm::value_ptr(camPos));
+    glUniform2f(pu.fog, env.fogStart, env.fogEnd);
+    glUniform1f(pu.pixelsPerMetre, billboardView.pixelsPerMetre);
+    glBindVertexArray(pointVao);
+    glBindBuffer(GL_ARRAY_BUFFER, pointVbo);
+    stream(GL_ARRAY_BUFFER, spritePointList.size() * sizeof(SpritePointData), pointBytes,
+           spritePointList.data());
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(spritePointList.size()));
+    ++counters.drawCalls;
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);
 }
@@ -236,6 +269,7 @@ void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& ca
                                     const Mat4& viewProj, int width, int height) {
   sprites.clear();
   spriteIndices.clear();
+  spritePointList.clear();
   spriteShapes = 0;
   const Mat4 camMatrix = drawnMatrix(cam.object());
   const Vec3 camPos(camMatrix[3]);
@@ -246,6 +280,7 @@ void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& ca
   billboardView.camera = camPos;
   // The shader's fog leaves no alpha from here on (its span is a metre at least).
   billboardView.fogEnd = std::max(env.fogEnd, env.fogStart + 1.0f);
+  billboardView.viewProj = viewProj;
   // Pixels per metre at one metre from the camera, from the projection's vertical scale.
   billboardView.pixelsPerMetre = cam.projection(std::max(1, width), std::max(1, height))[1][1] *
                                  0.5f * static_cast<float>(height);

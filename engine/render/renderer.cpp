@@ -51,9 +51,10 @@ Renderer::Impl::~Impl() {
   if (!ready) return;
   glDeleteBuffers(1, &spriteVbo);
   glDeleteBuffers(1, &spriteEbo);
+  glDeleteBuffers(1, &pointVbo);
   if (warmVbo) glDeleteBuffers(1, &warmVbo);
-  GLuint arrays[] = {emptyVao, spriteVao, warmVao};
-  glDeleteVertexArrays(warmVao ? 3 : 2, arrays);
+  GLuint arrays[] = {emptyVao, spriteVao, pointVao, warmVao};
+  glDeleteVertexArrays(warmVao ? 4 : 3, arrays);
 }
 
 bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& error) {
@@ -78,7 +79,21 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
                    {1, 2, GL_FLOAT, GL_FALSE, offsetof(SpriteVertexData, corner)},
                    {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(SpriteVertexData, color)},
                    {3, 1, GL_FLOAT, GL_FALSE, offsetof(SpriteVertexData, soft)}});
+  glGenVertexArrays(1, &pointVao);
+  glGenBuffers(1, &pointVbo);
+  glBindVertexArray(pointVao);
+  glBindBuffer(GL_ARRAY_BUFFER, pointVbo);
+  setVertexLayout(sizeof(SpritePointData),
+                  {{0, 3, GL_FLOAT, GL_FALSE, offsetof(SpritePointData, position)},
+                   {1, 1, GL_FLOAT, GL_FALSE, offsetof(SpritePointData, radius)},
+                   {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(SpritePointData, color)},
+                   {3, 1, GL_FLOAT, GL_FALSE, offsetof(SpritePointData, soft)}});
   glBindVertexArray(0);
+  // Points take their size from the vertex shader (always so in OpenGL ES).
+  if (!es) glEnable(GL_PROGRAM_POINT_SIZE);
+  GLfloat pointSizes[2] = {1.0f, 1.0f};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointSizes);
+  maxPointSize = std::max(1.0f, pointSizes[1]);
 
   renderers.reserve(256);
   particleSystems.reserve(32);
@@ -89,6 +104,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   pose.reserve(32);
   sprites.reserve(8192);
   spriteIndices.reserve(12288);
+  spritePointList.reserve(2048);
   ready = true;
   return true;
 }
@@ -141,6 +157,11 @@ void Renderer::Impl::warmSky(std::string& error) {
 void Renderer::Impl::warmBillboards(std::string& error) {
   if (!sprite.build(header, SpriteVertex, SpriteFragment, "billboard", error)) return;
   bu = {sprite.uniform("uViewProj"), sprite.uniform("uCameraPos"), sprite.uniform("uFog")};
+  if (!spritePoints.build(header, SpritePointVertex, SpritePointFragment, "billboard points",
+                          error))
+    return;
+  pu = {spritePoints.uniform("uViewProj"), spritePoints.uniform("uCameraPos"),
+        spritePoints.uniform("uFog"), spritePoints.uniform("uPixelsPerMetre")};
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -148,9 +169,11 @@ void Renderer::Impl::warmBillboards(std::string& error) {
   glDepthRangef(0.0f, NearDepthShare);
   sprites.assign(3, SpriteVertexData{});
   spriteIndices.assign({0, 1, 2});
+  spritePointList.assign(1, SpritePointData{});
   flushBillboards(Environment{}, Vec3(0.0f), Mat4(1.0f));
   sprites.clear();
   spriteIndices.clear();
+  spritePointList.clear();
 }
 
 // The UI's kinds of quad: shapes, atlas sprites and text labels. Partial fills are left to

@@ -57,6 +57,14 @@ struct SpriteVertexData {
   float soft;
 };
 
+// One billboard drawn as a point, as the GPU reads it.
+struct SpritePointData {
+  Vec3 position;
+  float radius; // metres
+  uint8_t color[4];
+  float soft;
+};
+
 // A plane of the view frustum, pointing inward.
 struct Plane {
   Vec3 n;
@@ -116,7 +124,8 @@ struct Renderer::Impl {
   bool ready = false;
   bool gles = false;
   render::Shader world, sky, screenSky, sprite;
-  render::Shader litScenery; // scenery lit when uploaded: transform and fog only
+  render::Shader spritePoints; // billboards facing the camera, one point each
+  render::Shader litScenery;   // scenery lit when uploaded: transform and fog only
   render::UiRenderer ui;
   render::GpuModels gpu;
   render::DebugRenderer debug;
@@ -138,6 +147,9 @@ struct Renderer::Impl {
     GLint viewProj, camera, fog;
   } bu{};
   struct {
+    GLint viewProj, camera, fog, pixelsPerMetre;
+  } pu{};
+  struct {
     GLint top, horizon, grid;
   } ssu{};
 
@@ -146,13 +158,18 @@ struct Renderer::Impl {
   size_t spriteBytes = 0, spriteIndexBytes = 0; // sizes of the two stream buffers
   std::vector<render::SpriteVertexData> sprites;
   std::vector<uint32_t> spriteIndices; // three per triangle, into `sprites`
-  int spriteShapes = 0;                // billboards in `sprites` (a disc or a ring each)
+  GLuint pointVao = 0, pointVbo = 0;
+  size_t pointBytes = 0;
+  std::vector<render::SpritePointData> spritePointList; // drawn after `sprites`
+  float maxPointSize = 1.0f; // pixels: the largest point the driver draws
+  int spriteShapes = 0;      // billboards in `sprites` (a disc or a ring each)
   // What this frame's billboards are measured against, to leave out those that show nothing.
   struct BillboardView {
     render::Frustum frustum;
     Vec3 camera{0.0f};
     float fogEnd = 0.0f;         // metres: billboards wholly past it are fogged away
     float pixelsPerMetre = 1.0f; // on screen, one metre from the camera
+    Mat4 viewProj{1.0f};
     // True when a billboard around `c` of `radius` metres may show: in view, not wholly in
     // the fog, and a pixel or more across.
     bool shows(const Vec3& c, float radius) const;
@@ -247,6 +264,10 @@ struct Renderer::Impl {
                         const Vec3& right, const Vec3& up);
   // Makes flakeSeeds hold `count` flakes.
   void seedFlakes(int count);
+  // A soft disc of `radius` metres facing the camera: a point when the driver can draw it
+  // as one (its centre in view, not too large), else a quad.
+  void disc(const Vec3& c, float radius, const Vec3& right, const Vec3& up, const Vec4& color,
+            float soft);
   // A soft disc around `c` with half-axes `ax` and `ay`, full up to `soft` of its radius and
   // fading out to its rim.
   void quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color, float soft);

@@ -179,7 +179,7 @@ uniform vec3 uCameraPos;
 uniform vec2 uFog;
 out vec2 vCorner;
 out vec4 vColor;
-out float vSoft;
+flat out float vSoft;
 void main() {
   vCorner = aCorner;
   // Far billboards fade out with the fog.
@@ -193,13 +193,47 @@ void main() {
 inline const char* SpriteFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
-in float vSoft;
+flat in float vSoft;
 out vec4 fragColor;
 void main() {
   // A soft disc: full inside vSoft, fading out to the inscribed circle of its unit square.
   // Past the circle the alpha is 0 and blending leaves the pixel as it was; a discard would
   // only make the rasteriser test depth after shading rather than before.
   float a = vColor.a * (1.0 - smoothstep(vSoft, 1.0, length(vCorner)));
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+// Billboards that face the camera, as points: one vertex each, rasterised as one square
+// (a quad is two triangles that both shade the blocks along their shared edge). A square
+// facing the camera projects to a square, so the disc looks as it does drawn as a quad.
+inline const char* SpritePointVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in float aRadius; // metres
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSoft;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec2 uFog;
+uniform float uPixelsPerMetre; // on screen, one metre from the camera
+out vec4 vColor;
+flat out float vSoft;
+void main() {
+  float f = clamp((distance(aPos, uCameraPos) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+  vColor = vec4(aColor.rgb, aColor.a * (1.0 - f));
+  vSoft = aSoft;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+  gl_PointSize = 2.0 * aRadius * uPixelsPerMetre / gl_Position.w;
+}
+)";
+
+inline const char* SpritePointFragment = R"(
+in vec4 vColor;
+flat in float vSoft;
+out vec4 fragColor;
+void main() {
+  vec2 corner = gl_PointCoord * 2.0 - 1.0;
+  float a = vColor.a * (1.0 - smoothstep(vSoft, 1.0, length(corner)));
   fragColor = vec4(vColor.rgb, a);
 }
 )";

@@ -274,6 +274,45 @@ TEST_F(RenderSmoke, SoftShadowsAndRingsFadeOutAndStopAtTheirRims) {
   const int half = green(pixel(ringed, centre + Vec3(mid + 0.1f, 0, 0)));
   EXPECT_GT(half, green(pixel(bare, centre + Vec3(mid + 0.1f, 0, 0))) + 20) << "a soft edge";
   EXPECT_LT(half, green(onRing) - 20);
+
+  // A halo facing the camera (drawn as a point where it can be, else as a quad): opaque at
+  // its centre, 1 - smoothstep out to its radius (1.5 m, pulsing between 85 and 100 %).
+  float pastEdge = 280.0f; // the first place beside the view, along +x
+  for (float x = pastEdge; x < 320.0f; x += 0.05f) {
+    pastEdge = x;
+    const float sx = view.camera->worldToScreen({x, 1.2f, 700}, Width, Height).x;
+    if (sx < -2.0f || sx > Width + 2.0f) break;
+  }
+  ASSERT_LT(pastEdge, 319.0f);
+  for (const float x : {278.0f, pastEdge}) { // in the middle; its centre just out of view
+    Fixture f;
+    f.horse->setActive(false);
+    SceneObject& o = f.engine.scenes.active().create("Glow");
+    const Vec3 spot{x, 1.2f, 700};
+    o.setPosition(spot);
+    auto& r = o.add<ModelRenderer>();
+    r.model = caster;
+    r.castShadow = false;
+    r.haloColor = {0, 0, 1, 1};
+    r.haloRadius = 1.5f;
+    f.engine.step(1.0f / 60.0f);
+    std::vector<uint8_t> glow;
+    offscreen.renderFrame(f.engine, glow);
+    auto blueShare = [&](float dx) {
+      const Vec3 p = view.camera->worldToScreen(spot + Vec3(dx, 0, 0), Width, Height);
+      if (p.x < 0 || p.x >= Width) return -1.0f;
+      const int px = static_cast<int>(p.x), py = static_cast<int>(p.y);
+      const Rgb was = at(bare, px, py), is = at(glow, px, py);
+      return static_cast<float>(is.b - was.b) / static_cast<float>(std::max(1, 255 - was.b));
+    };
+    const float toward = x < 280.0f ? 1.0f : -1.0f; // along the halo into the view
+    if (x < 280.0f) {
+      EXPECT_GT(blueShare(0.0f), 0.9f) << "opaque at the centre";
+    }
+    EXPECT_GT(blueShare(0.68f * toward), 0.25f) << "half way out, at " << x;
+    EXPECT_LT(blueShare(0.68f * toward), 0.75f) << "half way out, at " << x;
+    EXPECT_NEAR(blueShare(1.6f * toward), 0.0f, 0.01f) << "nothing past the rim, at " << x;
+  }
 }
 
 // Precipitation falls in a box around the camera: only the flakes inside the view become
