@@ -147,8 +147,9 @@ void Renderer::Impl::warmBillboards(std::string& error) {
   sprites.clear();
 }
 
-// The UI's kinds of quad: shapes, atlas sprites and text labels. Partial fills are left to
-// their first use: the game shows none, and their program would cost a megabyte.
+// The UI's kinds of quad: shapes, atlas sprites and text labels, and the depth mask under its
+// opaque pieces. Partial fills are left to their first use: the game shows none, and their
+// program would cost a megabyte.
 void Renderer::Impl::warmUiQuads() {
   UiDrawList list;
   list.commands.reserve(3); // `shape` is copied after later additions
@@ -163,7 +164,12 @@ void Renderer::Impl::warmUiQuads() {
   text.kind = UiDrawCommand::Kind::Text;
   text.rect = {0, 0, 1, 1};
   text.text.push_back('.');
-  ui.draw(list, std::max(1, lastWidth), std::max(1, lastHeight));
+  const int w = std::max(1, lastWidth), h = std::max(1, lastHeight);
+  ui.draw(list, w, h);
+  // The depth mask under opaque pieces, drawn in a state of its own.
+  shape.rect = {0, 0, 8, 8};
+  list.commands.resize(1);
+  ui.maskOpaque(list, w, h);
 }
 
 bool Renderer::Impl::warmUp(int piece) {
