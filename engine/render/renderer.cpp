@@ -289,8 +289,19 @@ void Renderer::Impl::renderScene(World& e, int w, int h, const UiDrawList* over)
     }
   }
   if (!cam) {
-    glDisable(GL_DEPTH_TEST);
+    // Without a 3D view the sky is the whole scene, and it too is left undrawn under the
+    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels).
+    counters.uiMasked = over ? ui.maskOpaque(*over, w, h) : 0;
+    if (counters.uiMasked > 0) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
     drawScreenSky(env);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     return;
   }
   if (over) counters.uiMasked = ui.maskOpaque(*over, w, h);
@@ -376,7 +387,10 @@ void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   impl_->counters.uiQuads = impl_->ui.quads();
 }
 
-void Renderer::maskUnderUi(bool on) { impl_->maskUi = on; }
+void Renderer::maskUnderUi(bool on) {
+  impl_->maskUi = on;
+  impl_->ui.cutHidden(on);
+}
 
 const RenderCounters& Renderer::counters() const { return impl_->counters; }
 

@@ -243,6 +243,13 @@ void UiRenderer::releaseCaches() {
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, float cx, float cy, float hw, float hh, const Vec4& color,
                       float radius, float mode, float fill, float amount) {
+  // Cut at the row below which a later opaque band hides everything (the atlas rows follow
+  // in proportion, and the shape's own coordinates come from the corners as they stand).
+  if (y1 > clipBelow_) {
+    if (y0 >= clipBelow_) return;
+    v1 = v0 + (v1 - v0) * ((clipBelow_ - y0) / (y1 - y0));
+    y1 = clipBelow_;
+  }
   Vertex v{};
   v.hw = hw;
   v.hh = hh;
@@ -334,6 +341,7 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
   const size_t first = reused_ ? std::min(kept_.commands.size(), list.commands.size()) : 0;
   reusedCommands_ = first;
   findGroups(list, first, width, height);
+  findHiddenBelow(list, first, width, height);
   for (int attempt = 0;; ++attempt) {
     vertices_.clear();
     runs_.clear();
@@ -345,13 +353,17 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
       if (nextGroup < groups_.size() && groups_[nextGroup].begin == i) {
         const FoundGroup& g = groups_[nextGroup++];
         if (const GroupImage* image = g.image) {
+          // Cut only by bands after the group: those inside are in its image.
+          clipBelow_ = hiddenBelow_[g.end - 1 - first];
           groupQuad(*image);
           i = g.end - 1;
           continue;
         }
       }
+      clipBelow_ = hiddenBelow_[i - first];
       emit(list.commands[i]);
     }
+    clipBelow_ = HugeClip;
     if (!labelsFull_) break;
     // The frame's labels did not fit beside the older ones: start the label atlas afresh,
     // and larger when even a fresh one could not hold them. At its largest, what fits shows.

@@ -42,7 +42,13 @@ long UiRenderer::maskOpaque(const UiDrawList& list, int width, int height) {
   long masked = 0;
   vertices_.clear();
   runs_.clear();
-  for (const UiDrawCommand& c : list.commands) {
+  clipBelow_ = HugeClip; // the mask's quads are never cut
+  // A frame that keeps a copy of itself keeps it after its first keepAt_ commands: the
+  // pieces after those are drawn again over the copy in later frames, where they may have
+  // moved or gone, so only the kept ones may mask.
+  const size_t end = keep_ ? std::min(keepAt_, list.commands.size()) : list.commands.size();
+  for (size_t i = 0; i < end; ++i) {
+    const UiDrawCommand& c = list.commands[i];
     if (c.kind != UiDrawCommand::Kind::Rect || c.fill != UiDrawCommand::Fill::None) continue;
     if (ui_internal::byteOf(c.color.a) != 255) continue;
     const UiRect& r = c.rect;
@@ -83,6 +89,29 @@ long UiRenderer::maskOpaque(const UiDrawList& list, int width, int height) {
   vertices_.clear();
   runs_.clear();
   return masked;
+}
+
+void UiRenderer::findHiddenBelow(const UiDrawList& list, size_t first, int width, int height) {
+  const size_t count = list.commands.size() > first ? list.commands.size() - first : 0;
+  hiddenBelow_.assign(count, HugeClip);
+  const float screenW = static_cast<float>(width), screenH = static_cast<float>(height);
+  // The highest top of the bands after the command, and of those of them the kept copy holds.
+  float below = HugeClip, belowKept = HugeClip;
+  if (!cutHidden_) return;
+  for (size_t i = list.commands.size(); i-- > first;) {
+    const bool kept = keep_ && i < keepAt_;
+    hiddenBelow_[i - first] = kept ? belowKept : below;
+    const UiDrawCommand& c = list.commands[i];
+    if (c.kind != UiDrawCommand::Kind::Rect || c.fill != UiDrawCommand::Fill::None) continue;
+    if (ui_internal::byteOf(c.color.a) != 255 || c.cornerRadius > 0.0f) continue;
+    const UiRect& r = c.rect;
+    if (r.x > 0.0f || r.x + r.w < screenW || r.y + r.h < screenH) continue;
+    // Rows whose pixel centres lie half a pixel inside the edge are covered whole; a pixel
+    // more keeps the cut clear of the driver's rounding, as the depth mask does.
+    const float top = r.y + 0.5f + EdgeMargin;
+    below = std::min(below, top);
+    if (!keep_ || kept) belowKept = std::min(belowKept, top);
+  }
 }
 
 } // namespace gallop::render

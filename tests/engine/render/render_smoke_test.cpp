@@ -390,6 +390,88 @@ TEST_F(RenderSmoke, TheWorldIsSkippedOnlyUnderWhatTheUiCoversOpaquely) {
   }
 }
 
+// A screen without a 3D view leaves its sky undrawn under the UI's opaque pieces too, and
+// cuts the pieces behind its ground where the ground hides them; a frame that keeps a copy of
+// itself masks and cuts only with what the copy holds: an opaque piece that moves every frame,
+// or one that goes, never leaves a hole behind it.
+TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
+  struct Screen {
+    Engine e;
+    RectTransform* mover = nullptr;
+    SceneObject* leaver = nullptr;
+    Screen() {
+      auto scene = std::make_unique<Scene>("MainMenu", 1);
+      scene->environment.clearOnly = true;
+      scene->environment.skyTop = {0.1f, 0.2f, 0.9f};
+      scene->environment.skyHorizon = {0.9f, 0.6f, 0.3f};
+      SceneObject& canvas = scene->create("Canvas");
+      canvas.add<Canvas>();
+      auto piece = [&](Vec2 pos, Vec2 size, Vec4 color, float radius) -> SceneObject& {
+        SceneObject& o = canvas.addChild("Piece");
+        o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
+        Image& image = o.add<Image>();
+        image.color = color;
+        image.cornerRadius = radius;
+        return o;
+      };
+      // Hills behind the ground, partly and wholly hidden by it, one a sprite.
+      piece({201, 381}, {301, 301}, {0.3f, 0.6f, 0.3f, 1.0f}, 150);
+      piece({641, 561}, {101, 101}, {0.3f, 0.3f, 0.6f, 1.0f}, 20);
+      piece({901, 411}, {181, 181}, {1, 1, 1, 1}, 0).get<Image>()->sprite = "pause";
+      piece({0, 500}, {1280, 220}, {0.8f, 0.6f, 0.3f, 1.0f}, 0); // the ground of a backdrop
+      piece({101, 101}, {401, 251}, {0.2f, 0.3f, 0.6f, 1.0f}, 40);
+      leaver = &piece({701, 101}, {200, 200}, {0.9f, 0.1f, 0.1f, 1.0f}, 0);
+      mover = piece({601, 401}, {150, 150}, {0.1f, 0.8f, 0.2f, 1.0f}, 10).get<RectTransform>();
+      e.scenes.setActive(std::move(scene));
+      e.screenWidth = Width;
+      e.screenHeight = Height;
+      e.step(1.0f / 60.0f);
+    }
+    // The green piece moves 40 units every frame; from frame 6 the red one is gone.
+    void change(int frame) {
+      mover->set({0, 0}, {0, 0}, {0, 0}, {601.0f + 40.0f * static_cast<float>(frame), 401},
+                 {150, 150});
+      if (frame == 6) leaver->setActive(false);
+      e.step(1.0f / 60.0f);
+    }
+  };
+  Renderer& renderer = offscreen.renderer();
+  // Each run on its own, so that the frames one keeps are never the other's.
+  auto run = [&](bool mask, long& masked, int& firstQuads) {
+    renderer.maskUnderUi(mask);
+    Screen screen;
+    std::vector<std::vector<uint8_t>> frames(8);
+    for (int frame = 0; frame < 8; ++frame) {
+      screen.change(frame);
+      offscreen.renderFrame(screen.e, frames[static_cast<size_t>(frame)]);
+      masked = std::max(masked, renderer.counters().uiMasked);
+      if (frame == 0) firstQuads = renderer.counters().uiQuads;
+    }
+    return frames;
+  };
+  long everMasked = 0, neverMasked = 0;
+  int cutQuads = 0, allQuads = 0;
+  const auto a = run(true, everMasked, cutQuads), b = run(false, neverMasked, allQuads);
+  EXPECT_EQ(cutQuads, allQuads - 1) << "the hill wholly behind the ground is left out";
+  EXPECT_EQ(neverMasked, 0);
+  for (size_t frame = 0; frame < a.size(); ++frame) {
+    ASSERT_EQ(a[frame].size(), b[frame].size());
+    long differ = 0;
+    // A quad cut short is split into triangles along another diagonal, which may round an
+    // edge pixel of its shape one level the other way.
+    for (size_t i = 0; i < a[frame].size(); i += 4)
+      for (size_t k = 0; k < 3; ++k)
+        if (std::abs(a[frame][i + k] - b[frame][i + k]) > 1) {
+          ++differ;
+          break;
+        }
+    EXPECT_EQ(differ, 0) << "pixels that differ in frame " << frame;
+  }
+  renderer.maskUnderUi(true);
+  // The canvas is laid out at 1280x720 and drawn at half that size.
+  EXPECT_GT(everMasked, 640 * 100) << "the ground at least";
+}
+
 // A menu's frames start from a kept copy once they repeat, and look exactly as if drawn whole;
 // a change in the UI or in the sky is drawn at once, never covered by the stale copy.
 TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
