@@ -50,6 +50,7 @@ uint64_t stillPicture(const Environment& env) {
 Renderer::Impl::~Impl() {
   if (!ready) return;
   glDeleteBuffers(1, &spriteVbo);
+  glDeleteBuffers(1, &spriteEbo);
   if (warmVbo) glDeleteBuffers(1, &warmVbo);
   GLuint arrays[] = {emptyVao, spriteVao, warmVao};
   glDeleteVertexArrays(warmVao ? 3 : 2, arrays);
@@ -68,8 +69,10 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   glGenVertexArrays(1, &emptyVao);
   glGenVertexArrays(1, &spriteVao);
   glGenBuffers(1, &spriteVbo);
+  glGenBuffers(1, &spriteEbo);
   glBindVertexArray(spriteVao);
   glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteEbo);
   setVertexLayout(sizeof(SpriteVertexData),
                   {{0, 3, GL_FLOAT, GL_FALSE, offsetof(SpriteVertexData, position)},
                    {1, 2, GL_FLOAT, GL_FALSE, offsetof(SpriteVertexData, corner)},
@@ -85,6 +88,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   partItems.reserve(256);
   pose.reserve(32);
   sprites.reserve(8192);
+  spriteIndices.reserve(12288);
   ready = true;
   return true;
 }
@@ -142,9 +146,11 @@ void Renderer::Impl::warmBillboards(std::string& error) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDepthRangef(0.0f, NearDepthShare);
-  sprites.assign(6, SpriteVertexData{});
+  sprites.assign(3, SpriteVertexData{});
+  spriteIndices.assign({0, 1, 2});
   flushBillboards(Environment{}, Vec3(0.0f), Mat4(1.0f));
   sprites.clear();
+  spriteIndices.clear();
 }
 
 // The UI's kinds of quad: shapes, atlas sprites and text labels, and the depth mask under its

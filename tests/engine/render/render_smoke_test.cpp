@@ -200,6 +200,82 @@ TEST_F(RenderSmoke, DrainingRingCoversWhatItsCutoffLeaves) {
   EXPECT_EQ(ringPixels(1.0f), 0);
 }
 
+// A blob shadow and a marker ring darken or tint the ground as their soft profiles say —
+// full in the middle, fading out smoothly — and leave every pixel past their rims exactly as
+// it was, the corners of the shadow's square included.
+TEST_F(RenderSmoke, SoftShadowsAndRingsFadeOutAndStopAtTheirRims) {
+  ModelDesc d; // nothing to see (it stands far above the view), only its shadow and ring
+  d.build = [](ModelMesh& out) {
+    MeshBuilder m;
+    m.boxCentered({0, 60, 0}, Vec3(0.1f));
+    out.addPart(m);
+  };
+  d.shadowFitsBounds = false;
+  const ModelHandle caster = ModelLibrary::shared().add("test|shadow caster", std::move(d));
+  const Vec3 centre{280, 0, 700};
+  auto frame = [&](bool shadow, bool ring) {
+    Fixture f;
+    f.horse->setActive(false);
+    SceneObject& o = f.engine.scenes.active().create("Caster");
+    o.setPosition(centre);
+    auto& r = o.add<ModelRenderer>();
+    r.model = caster;
+    r.castShadow = shadow;
+    r.shadowRadius = 1.5f;
+    r.marked = ring;
+    f.engine.step(1.0f / 60.0f);
+    std::vector<uint8_t> px;
+    offscreen.renderFrame(f.engine, px);
+    return px;
+  };
+  const std::vector<uint8_t> bare = frame(false, false);
+  Fixture view; // the same camera, to find the ground's pixels
+  auto pixel = [&](const std::vector<uint8_t>& px, Vec3 ground) {
+    const Vec3 p = view.camera->worldToScreen(ground, Width, Height);
+    return at(px, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+
+  // The shadow: alpha 0.42 up to 0.35 of its radius, then 1 - smoothstep out to the rim.
+  const std::vector<uint8_t> shadowed = frame(true, false);
+  struct Sample {
+    Vec3 offset; // metres from the centre, on the ground
+    float alpha; // the shadow's alpha there
+  };
+  const Sample shadowSamples[] = {
+      {{0.0f, 0, 0.0f}, 0.42f}, {{0.45f, 0, 0.0f}, 0.42f}, {{1.0f, 0, 0.0f}, 0.21f},
+      {{1.65f, 0, 0.0f}, 0.0f}, {{-1.65f, 0, 0.0f}, 0.0f}, {{1.3f, 0, 1.3f}, 0.0f},
+      {{-1.3f, 0, 1.3f}, 0.0f},
+  };
+  for (const Sample& s : shadowSamples) {
+    const Rgb was = pixel(bare, centre + s.offset), is = pixel(shadowed, centre + s.offset);
+    ASSERT_GT(was.r, 60);
+    const float alpha = 1.0f - static_cast<float>(is.r) / static_cast<float>(was.r);
+    if (s.alpha == 0.0f) {
+      EXPECT_NEAR(is.r, was.r, 1) << "untouched past the rim at " << s.offset.x << ", "
+                                  << s.offset.z;
+      EXPECT_NEAR(is.g, was.g, 1);
+    } else {
+      EXPECT_NEAR(alpha, s.alpha, 0.05f) << "at " << s.offset.x << ", " << s.offset.z;
+    }
+  }
+
+  // The ring: 2.3 m (pulsing by a few per cent), brightest at 0.8 of that, gone by 0.09 of
+  // it either side.
+  const std::vector<uint8_t> ringed = frame(false, true);
+  auto green = [](Rgb c) { return c.g - c.r; };
+  const float mid = 0.8f * 2.3f;
+  const Rgb onRing = pixel(ringed, centre + Vec3(mid, 0, 0));
+  EXPECT_GT(green(onRing), green(pixel(bare, centre + Vec3(mid, 0, 0))) + 100) << "green on it";
+  for (const float r : {0.0f, 1.45f, 2.25f, 2.8f})
+    for (const Vec3 dir : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1)}) {
+      const Rgb was = pixel(bare, centre + dir * r), is = pixel(ringed, centre + dir * r);
+      EXPECT_NEAR(is.g, was.g, 1) << "untouched off the ring, " << r << " m out";
+    }
+  const int half = green(pixel(ringed, centre + Vec3(mid + 0.1f, 0, 0)));
+  EXPECT_GT(half, green(pixel(bare, centre + Vec3(mid + 0.1f, 0, 0))) + 20) << "a soft edge";
+  EXPECT_LT(half, green(onRing) - 20);
+}
+
 // Precipitation falls in a box around the camera: only the flakes inside the view become
 // billboards, and the ones in view all do (the box's upper front shows a fair share).
 TEST_F(RenderSmoke, OnlyFlakesInViewAreDrawn) {
