@@ -297,7 +297,9 @@ void Renderer::Impl::renderScene(World& e, int w, int h, const UiDrawList* over)
   if (!cam) {
     // Without a 3D view the sky is the whole scene, and it too is left undrawn under the
     // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels).
-    counters.uiMasked = over ? ui.maskOpaque(*over, w, h) : 0;
+    // Not before the warm-up has drawn the mask once: its first draw builds the driver's code
+    // for that state, which would cost a menu's first frame more than the mask saves.
+    counters.uiMasked = over && warm() ? ui.maskOpaque(*over, w, h) : 0;
     if (counters.uiMasked > 0) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);

@@ -512,6 +512,8 @@ TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
     }
   };
   Renderer& renderer = offscreen.renderer();
+  // A screen without a 3D view masks once the warm-up has drawn the mask's state.
+  renderer.finishWarmUp();
   // Each run on its own, so that the frames one keeps are never the other's.
   auto run = [&](bool mask, long& masked, int& firstQuads) {
     renderer.maskUnderUi(mask);
