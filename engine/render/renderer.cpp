@@ -268,7 +268,7 @@ void Renderer::Impl::collect(World& e, const Vec3& camPos) {
             [](const Item& a, const Item& b) { return a.distance < b.distance; });
 }
 
-void Renderer::Impl::renderScene(World& e, int w, int h) {
+void Renderer::Impl::renderScene(World& e, int w, int h, const UiDrawList* over) {
   Scene& scene = e.scenes.active();
   const Environment& env = scene.environment;
   glViewport(0, 0, w, h);
@@ -290,10 +290,22 @@ void Renderer::Impl::renderScene(World& e, int w, int h) {
     }
   }
   if (!cam) {
-    glDisable(GL_DEPTH_TEST);
+    // Without a 3D view the sky is the whole scene, and it too is left undrawn under the
+    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels).
+    counters.uiMasked = over ? ui.maskOpaque(*over, w, h) : 0;
+    if (counters.uiMasked > 0) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
     drawScreenSky(env);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     return;
   }
+  if (over) counters.uiMasked = ui.maskOpaque(*over, w, h);
   interpolation = e.time.interpolation;
   viewer = drawnPosition(cam->object());
   collect(e, viewer);
@@ -359,7 +371,7 @@ void Renderer::render(World& engine, int width, int height) {
   buildUiDrawList(engine, impl_->uiList);
   if (!impl_->ui.reuseFrame(impl_->uiList, width, height,
                             stillPicture(engine.scenes.active().environment)))
-    impl_->renderScene(engine, width, height);
+    impl_->renderScene(engine, width, height, impl_->maskUi ? &impl_->uiList : nullptr);
   impl_->ui.draw(impl_->uiList, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
   impl_->counters.uiKept = static_cast<int>(impl_->ui.reusedCommands());
@@ -375,6 +387,8 @@ void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   impl_->ui.draw(list, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
 }
+
+void Renderer::maskUnderUi(bool on) { impl_->maskUi = on; }
 
 const RenderCounters& Renderer::counters() const { return impl_->counters; }
 

@@ -332,6 +332,132 @@ TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
   EXPECT_EQ(offscreen.renderer().counters().models, 0);
 }
 
+// The world under the UI's opaque pieces is left undrawn, and only there: a frame drawn with
+// the mask is the frame drawn without it, pixel for pixel, with pieces that must not mask
+// (translucent, nearly opaque, partly filled, sprites) beside ones that must, at fractional
+// positions and partly off the screen, both while the panel is drawn piece by piece (its
+// first frame) and once it is composed.
+TEST_F(RenderSmoke, TheWorldIsSkippedOnlyUnderWhatTheUiCoversOpaquely) {
+  auto build = [](Fixture& f) {
+    SceneObject* canvas = f.engine.scenes.active().find("Canvas");
+    auto piece = [&](Vec2 pos, Vec2 size, Vec4 color, float radius) -> SceneObject& {
+      SceneObject& o = canvas->addChild("Piece");
+      o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
+      Image& image = o.add<Image>();
+      image.color = color;
+      image.cornerRadius = radius;
+      return o;
+    };
+    SceneObject& panel = piece({101, 151}, {301, 181}, {0.1f, 0.2f, 0.7f, 1.0f}, 31);
+    SceneObject& label = panel.addChild("Label");
+    label.add<RectTransform>().set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    label.add<Text>().text = "GO";
+    piece({501, 401}, {170, 170}, {1, 1, 1, 0.55f}, 85);        // a translucent disc
+    piece({701, 201}, {150, 90}, {0.9f, 0.8f, 0.1f, 0.99f}, 0); // nearly opaque
+    Image& bar = *piece({801, 421}, {200, 81}, {0.1f, 0.9f, 0.2f, 1.0f}, 12).get<Image>();
+    bar.fillMode = Image::FillMode::Horizontal;
+    bar.fillAmount = 0.5f;
+    piece({1001, 101}, {96, 96}, {1, 1, 1, 1}, 0).get<Image>()->sprite = "pause";
+    piece({1201, 601}, {200, 200}, {0.6f, 0.1f, 0.6f, 1.0f}, 20); // partly off the screen
+    piece({601, 101}, {3, 3}, {0, 0, 0, 1}, 0);                   // smaller than its margin
+    f.engine.step(1.0f / 60.0f);
+  };
+  Renderer& renderer = offscreen.renderer();
+  std::vector<uint8_t> masked, whole;
+  for (int frames : {1, 3}) {
+    {
+      Fixture f;
+      build(f);
+      renderer.maskUnderUi(true);
+      for (int i = 0; i < frames; ++i)
+        offscreen.renderFrame(f.engine, masked);
+      EXPECT_GT(renderer.counters().uiMasked, 8000) << "the panel and the piece off the side";
+    }
+    {
+      Fixture f;
+      build(f);
+      renderer.maskUnderUi(false);
+      for (int i = 0; i < frames; ++i)
+        offscreen.renderFrame(f.engine, whole);
+      EXPECT_EQ(renderer.counters().uiMasked, 0);
+      renderer.maskUnderUi(true);
+    }
+    ASSERT_EQ(masked.size(), whole.size());
+    long differ = 0;
+    for (size_t i = 0; i < masked.size(); i += 4)
+      if (!std::equal(&masked[i], &masked[i] + 3, &whole[i])) ++differ;
+    EXPECT_EQ(differ, 0) << "pixels that differ after " << frames << " frames";
+  }
+}
+
+// A screen without a 3D view leaves its sky undrawn under the UI's opaque pieces too, and a
+// frame that keeps a copy of itself masks only with what the copy holds: an opaque piece that
+// moves every frame, or one that goes, never leaves a hole of unpainted sky behind it.
+TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
+  struct Screen {
+    Engine e;
+    RectTransform* mover = nullptr;
+    SceneObject* leaver = nullptr;
+    Screen() {
+      auto scene = std::make_unique<Scene>("MainMenu", 1);
+      scene->environment.clearOnly = true;
+      scene->environment.skyTop = {0.1f, 0.2f, 0.9f};
+      scene->environment.skyHorizon = {0.9f, 0.6f, 0.3f};
+      SceneObject& canvas = scene->create("Canvas");
+      canvas.add<Canvas>();
+      auto piece = [&](Vec2 pos, Vec2 size, Vec4 color, float radius) -> SceneObject& {
+        SceneObject& o = canvas.addChild("Piece");
+        o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
+        Image& image = o.add<Image>();
+        image.color = color;
+        image.cornerRadius = radius;
+        return o;
+      };
+      piece({0, 500}, {1280, 220}, {0.8f, 0.6f, 0.3f, 1.0f}, 0); // the ground of a backdrop
+      piece({101, 101}, {401, 251}, {0.2f, 0.3f, 0.6f, 1.0f}, 40);
+      leaver = &piece({701, 101}, {200, 200}, {0.9f, 0.1f, 0.1f, 1.0f}, 0);
+      mover = piece({601, 401}, {150, 150}, {0.1f, 0.8f, 0.2f, 1.0f}, 10).get<RectTransform>();
+      e.scenes.setActive(std::move(scene));
+      e.screenWidth = Width;
+      e.screenHeight = Height;
+      e.step(1.0f / 60.0f);
+    }
+    // The green piece moves 40 units every frame; from frame 6 the red one is gone.
+    void change(int frame) {
+      mover->set({0, 0}, {0, 0}, {0, 0}, {601.0f + 40.0f * static_cast<float>(frame), 401},
+                 {150, 150});
+      if (frame == 6) leaver->setActive(false);
+      e.step(1.0f / 60.0f);
+    }
+  };
+  Renderer& renderer = offscreen.renderer();
+  // Each run on its own, so that the frames one keeps are never the other's.
+  auto run = [&](bool mask, long& masked) {
+    renderer.maskUnderUi(mask);
+    Screen screen;
+    std::vector<std::vector<uint8_t>> frames(8);
+    for (int frame = 0; frame < 8; ++frame) {
+      screen.change(frame);
+      offscreen.renderFrame(screen.e, frames[static_cast<size_t>(frame)]);
+      masked = std::max(masked, renderer.counters().uiMasked);
+    }
+    return frames;
+  };
+  long everMasked = 0, neverMasked = 0;
+  const auto a = run(true, everMasked), b = run(false, neverMasked);
+  EXPECT_EQ(neverMasked, 0);
+  for (size_t frame = 0; frame < a.size(); ++frame) {
+    ASSERT_EQ(a[frame].size(), b[frame].size());
+    long differ = 0;
+    for (size_t i = 0; i < a[frame].size(); i += 4)
+      if (!std::equal(&a[frame][i], &a[frame][i] + 3, &b[frame][i])) ++differ;
+    EXPECT_EQ(differ, 0) << "pixels that differ in frame " << frame;
+  }
+  renderer.maskUnderUi(true);
+  // The canvas is laid out at 1280x720 and drawn at half that size.
+  EXPECT_GT(everMasked, 640 * 100) << "the ground at least";
+}
+
 // A menu's frames start from a kept copy once they repeat, and look exactly as if drawn whole;
 // a change in the UI or in the sky is drawn at once, never covered by the stale copy.
 TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
