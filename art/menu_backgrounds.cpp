@@ -78,6 +78,9 @@ float pines(float x, float y) {
     // Each tree also stands one cell to either side, so a tree on the seam is whole.
     for (float shift : {-2.0f * Cell, 0.0f, 2.0f * Cell}) {
       const float cx = -Cell + (2.0f * Cell / 6.0f) * (static_cast<float>(i) + 0.5f) + shift;
+      // A tree lies within w of its centre line, so it is at least this far away: when that
+      // is no nearer than what is already found, it cannot change the union.
+      if (std::abs(p.x - cx) - w >= d) continue;
       const std::array<Vec2, 3> tree{Vec2(cx - w, -0.75f), Vec2(cx + w, -0.75f),
                                      Vec2(cx, -0.75f + h)};
       d = unite(d, polygon(p, tree));
@@ -91,6 +94,8 @@ float cacti(float x, float y) {
   const Vec2 p{wrapped(x), y};
   float d = box(p, {0.0f, -1.05f}, {2.0f * Cell, 0.12f});
   for (const Vec2& c : {Vec2(-0.55f, 0.1f), Vec2(0.5f, -0.2f)}) {
+    // A cactus with its arms lies within 0.26 of its trunk's line (see the pines).
+    if (std::abs(p.x - c.x) - 0.26f >= d) continue;
     d = unite(d, segment(p, {c.x, -1.0f}, {c.x, c.y + 0.25f}, 0.08f));
     d = unite(d, segment(p, {c.x, c.y - 0.4f}, {c.x - 0.2f, c.y - 0.4f}, 0.055f));
     d = unite(d, segment(p, {c.x - 0.2f, c.y - 0.4f}, {c.x - 0.2f, c.y - 0.08f}, 0.055f));

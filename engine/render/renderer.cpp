@@ -261,7 +261,7 @@ void Renderer::Impl::collect(World& e, const Vec3& camPos) {
             [](const Item& a, const Item& b) { return a.distance < b.distance; });
 }
 
-void Renderer::Impl::renderScene(World& e, int w, int h) {
+void Renderer::Impl::renderScene(World& e, int w, int h, const UiDrawList* over) {
   Scene& scene = e.scenes.active();
   const Environment& env = scene.environment;
   glViewport(0, 0, w, h);
@@ -287,6 +287,7 @@ void Renderer::Impl::renderScene(World& e, int w, int h) {
     drawScreenSky(env);
     return;
   }
+  if (over) counters.uiMasked = ui.maskOpaque(*over, w, h);
   interpolation = e.time.interpolation;
   viewer = drawnPosition(cam->object());
   collect(e, viewer);
@@ -352,7 +353,7 @@ void Renderer::render(World& engine, int width, int height) {
   buildUiDrawList(engine, impl_->uiList);
   if (!impl_->ui.reuseFrame(impl_->uiList, width, height,
                             stillPicture(engine.scenes.active().environment)))
-    impl_->renderScene(engine, width, height);
+    impl_->renderScene(engine, width, height, impl_->maskUi ? &impl_->uiList : nullptr);
   impl_->ui.draw(impl_->uiList, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
   impl_->counters.uiKept = static_cast<int>(impl_->ui.reusedCommands());
@@ -368,6 +369,8 @@ void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   impl_->ui.draw(list, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
 }
+
+void Renderer::maskUnderUi(bool on) { impl_->maskUi = on; }
 
 const RenderCounters& Renderer::counters() const { return impl_->counters; }
 

@@ -24,6 +24,7 @@ struct RenderCounters {
   int billboards = 0; // shadow, ring, halo, particle and precipitation quads
   int uiQuads = 0;    // UI quads
   int uiKept = 0;     // leading UI commands drawn from the kept copy of an earlier frame
+  long uiMasked = 0;  // pixels of the 3D view left undrawn under the UI's opaque pieces
 };
 
 class Renderer {
@@ -60,6 +61,9 @@ public:
   void renderScene(World& engine, int width, int height);
   // Draws a UI draw list only, over what is there.
   void renderUi(const UiDrawList& list, int width, int height);
+  // Leaves the 3D view's pixels under the UI's opaque pieces undrawn (on by default); off,
+  // every pixel of the view is drawn and then painted over, which looks the same.
+  void maskUnderUi(bool on);
   // Figures of the last frame.
   const RenderCounters& counters() const;
   // True when the UI can draw text.

@@ -167,6 +167,7 @@ struct Renderer::Impl {
   std::vector<PartItem> partItems;
   std::vector<Mat4> pose; // scratch for pose functions
   UiDrawList uiList;
+  bool maskUi = true;         // see Renderer::maskUnderUi
   float interpolation = 1.0f; // this frame's place between the last two steps, 0..1
 
   // Where an object is drawn: between its last two steps, as far as the clock says the
@@ -204,7 +205,9 @@ struct Renderer::Impl {
   // True once every program is built and has run in each of its states.
   bool warm() const { return warmPiece >= WarmPieces; }
   static constexpr int WarmPieces = 7;
-  void renderScene(World& e, int w, int h);
+  // Draws the scene; with `over` (the UI list drawn next), the pixels that its opaque pieces
+  // will cover are masked first.
+  void renderScene(World& e, int w, int h, const UiDrawList* over = nullptr);
   void collect(World& e, const Vec3& camPos);
   void drawSky(const Environment& env, const Mat4* inverse, const Vec3& camera, bool screenMode);
   // The sky of a screen without a camera: a top-to-bottom blend.

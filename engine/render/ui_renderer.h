@@ -60,6 +60,11 @@ public:
   bool reuseFrame(const UiDrawList& list, int width, int height, uint64_t scenePicture);
   // Draws the list over the current framebuffer of width × height pixels.
   void draw(const UiDrawList& list, int width, int height);
+  // Gives the pixels that the list's opaque pieces will paint over whole the nearest depth
+  // (colour untouched), so that a scene drawn next with depth testing leaves them undrawn.
+  // Call after clearing the depth buffer, before the scene; the next draw must be of this
+  // list. Returns how many pixels it masked.
+  long maskOpaque(const UiDrawList& list, int width, int height);
   // Forgets the composed labels and groups and the kept frame, and frees their textures:
   // called when another scene shows, whose screens compose their own as they draw.
   void releaseCaches();

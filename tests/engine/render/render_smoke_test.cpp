@@ -332,6 +332,64 @@ TEST_F(RenderSmoke, MenuSceneWithoutCameraShowsOnlyTheSkyGradient) {
   EXPECT_EQ(offscreen.renderer().counters().models, 0);
 }
 
+// The world under the UI's opaque pieces is left undrawn, and only there: a frame drawn with
+// the mask is the frame drawn without it, pixel for pixel, with pieces that must not mask
+// (translucent, nearly opaque, partly filled, sprites) beside ones that must, at fractional
+// positions and partly off the screen, both while the panel is drawn piece by piece (its
+// first frame) and once it is composed.
+TEST_F(RenderSmoke, TheWorldIsSkippedOnlyUnderWhatTheUiCoversOpaquely) {
+  auto build = [](Fixture& f) {
+    SceneObject* canvas = f.engine.scenes.active().find("Canvas");
+    auto piece = [&](Vec2 pos, Vec2 size, Vec4 color, float radius) -> SceneObject& {
+      SceneObject& o = canvas->addChild("Piece");
+      o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
+      Image& image = o.add<Image>();
+      image.color = color;
+      image.cornerRadius = radius;
+      return o;
+    };
+    SceneObject& panel = piece({101, 151}, {301, 181}, {0.1f, 0.2f, 0.7f, 1.0f}, 31);
+    SceneObject& label = panel.addChild("Label");
+    label.add<RectTransform>().set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    label.add<Text>().text = "GO";
+    piece({501, 401}, {170, 170}, {1, 1, 1, 0.55f}, 85);        // a translucent disc
+    piece({701, 201}, {150, 90}, {0.9f, 0.8f, 0.1f, 0.99f}, 0); // nearly opaque
+    Image& bar = *piece({801, 421}, {200, 81}, {0.1f, 0.9f, 0.2f, 1.0f}, 12).get<Image>();
+    bar.fillMode = Image::FillMode::Horizontal;
+    bar.fillAmount = 0.5f;
+    piece({1001, 101}, {96, 96}, {1, 1, 1, 1}, 0).get<Image>()->sprite = "pause";
+    piece({1201, 601}, {200, 200}, {0.6f, 0.1f, 0.6f, 1.0f}, 20); // partly off the screen
+    piece({601, 101}, {3, 3}, {0, 0, 0, 1}, 0);                   // smaller than its margin
+    f.engine.step(1.0f / 60.0f);
+  };
+  Renderer& renderer = offscreen.renderer();
+  std::vector<uint8_t> masked, whole;
+  for (int frames : {1, 3}) {
+    {
+      Fixture f;
+      build(f);
+      renderer.maskUnderUi(true);
+      for (int i = 0; i < frames; ++i)
+        offscreen.renderFrame(f.engine, masked);
+      EXPECT_GT(renderer.counters().uiMasked, 8000) << "the panel and the piece off the side";
+    }
+    {
+      Fixture f;
+      build(f);
+      renderer.maskUnderUi(false);
+      for (int i = 0; i < frames; ++i)
+        offscreen.renderFrame(f.engine, whole);
+      EXPECT_EQ(renderer.counters().uiMasked, 0);
+      renderer.maskUnderUi(true);
+    }
+    ASSERT_EQ(masked.size(), whole.size());
+    long differ = 0;
+    for (size_t i = 0; i < masked.size(); i += 4)
+      if (!std::equal(&masked[i], &masked[i] + 3, &whole[i])) ++differ;
+    EXPECT_EQ(differ, 0) << "pixels that differ after " << frames << " frames";
+  }
+}
+
 // A menu's frames start from a kept copy once they repeat, and look exactly as if drawn whole;
 // a change in the UI or in the sky is drawn at once, never covered by the stale copy.
 TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
