@@ -18,23 +18,20 @@ namespace {
 const char* FillVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aFill; // radial alpha, cutoff
 uniform mat4 uViewProj;
 out vec4 vColor;
-out vec2 vFill;
 void main() {
   vColor = aColor;
-  vFill = aFill;
   gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 
+// The triangles end where the radial alpha meets the cutoff, so no pixel is below it and
+// none needs a discard (which would also make the rasteriser test depth after shading).
 const char* FillFragment = R"(
 in vec4 vColor;
-in vec2 vFill;
 out vec4 fragColor;
 void main() {
-  if (vFill.x < vFill.y) discard; // alpha below the cutoff
   fragColor = vColor;
 }
 )";
@@ -57,17 +54,15 @@ bool RadialFillRenderer::init(const char* header, std::string& error) {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   setVertexLayout(sizeof(Vertex), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
-                                   {1, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, color)},
-                                   {2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, alpha)}});
+                                   {1, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, color)}});
   glBindVertexArray(0);
   return true;
 }
 
 void RadialFillRenderer::draw(const Scene& scene, const Mat4& viewProj) {
   vertices_.clear();
-  for (const Component* c : scene.components()) {
-    const auto* mc = dynamic_cast<const MaterialComponent*>(c);
-    if (!mc || !mc->isActiveAndEnabled()) continue;
+  for (const MaterialComponent* mc : scene.componentsOfType<MaterialComponent>()) {
+    if (!mc->alive() || !mc->isActiveAndEnabled()) continue;
     const Material& m = mc->material;
     if (!m.hasFloat("_Cutoff")) continue;
     const float cutoff = m.getFloat("_Cutoff");
@@ -81,11 +76,11 @@ void RadialFillRenderer::draw(const Scene& scene, const Mat4& viewProj) {
       // Twelve o'clock is the object's forward (+z); clockwise seen from above.
       const float a = t * Tau;
       const Vec3 local{-std::sin(a) * radius, 0.0f, std::cos(a) * radius};
-      return Vertex{Vec3(toWorld * Vec4(local, 1.0f)), color, 1.0f - t, cutoff};
+      return Vertex{Vec3(toWorld * Vec4(local, 1.0f)), color};
     };
     // Only the part still shown (alpha 1 - t at or above the cutoff) becomes triangles, the
     // last segment cut where the alpha meets the cutoff: a draining ring blends no pixel
-    // that the shader would throw away.
+    // of the part that is gone.
     const float shown = 1.0f - cutoff;
     for (int i = 0; i < Segments; ++i) {
       const float t0 = static_cast<float>(i) / Segments;
@@ -100,7 +95,7 @@ void RadialFillRenderer::draw(const Scene& scene, const Mat4& viewProj) {
 }
 
 void RadialFillRenderer::warmUp() {
-  vertices_.assign(3, Vertex{Vec3(0.0f), Vec4(0.0f), 0.0f, 1.0f});
+  vertices_.assign(3, Vertex{Vec3(0.0f), Vec4(0.0f)});
   submit(Mat4(1.0f));
   vertices_.clear();
 }

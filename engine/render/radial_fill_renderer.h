@@ -40,8 +40,6 @@ private:
   struct Vertex {
     Vec3 position;
     Vec4 color;
-    float alpha; // the radial alpha that the cutoff is compared with
-    float cutoff;
   };
 
   std::vector<Vertex> vertices_;

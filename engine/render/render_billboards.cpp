@@ -1,7 +1,11 @@
 // The billboard pass: blended soft discs over the opaque world — blob shadows under the
 // models, rings around marked ones, halos behind glowing ones, the particles, and the
-// scene's precipitation falling around the camera. All go into one stream buffer and one
-// draw call.
+// scene's precipitation falling around the camera. All go into one stream of indexed
+// triangles and one draw call.
+//
+// Under a software rasteriser every triangle has a cost of its own besides its pixels, so
+// the shapes are few and wide triangles, and a billboard that would show nothing is left
+// out: outside the view, wholly in the fog, or smaller than a pixel.
 
 #include "engine/camera/camera.h"
 #include "engine/core/scene_object.h"
@@ -13,7 +17,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace gallop {
@@ -24,64 +27,76 @@ namespace {
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+void setColor(SpriteVertexData& v, const Vec4& color) {
+  for (int i = 0; i < 4; ++i)
+    v.color[i] = toByte(color[i]);
+}
+
+// A billboard smaller than this many pixels across shows nothing that a player can tell.
+constexpr float MinPixelsAcross = 1.0f;
+
+// The corners of a soft disc in its unit square. (An octagon around the unit circle would
+// blend 17 % fewer pixels, but its thin triangles cost the rasteriser more than that saves.)
+constexpr Vec2 QuadCorners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+
 } // namespace
+
+bool Renderer::Impl::BillboardView::shows(const Vec3& c, float radius) const {
+  const float distance = glm::distance(c, camera);
+  if (distance - radius > fogEnd) return false; // every vertex wholly fogged: alpha 0
+  if (radius * 2.0f * pixelsPerMetre < MinPixelsAcross * std::max(distance, 1e-3f)) return false;
+  return sphereVisible(frustum, c, radius);
+}
 
 void Renderer::Impl::quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color,
                           float soft) {
   SpriteVertexData v{};
-  v.color[0] = toByte(color.r);
-  v.color[1] = toByte(color.g);
-  v.color[2] = toByte(color.b);
-  v.color[3] = toByte(color.a);
+  setColor(v, color);
   v.soft = soft;
   ++spriteShapes;
-  const Vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-  for (const Vec2& k : corners) {
+  const auto base = static_cast<uint32_t>(sprites.size());
+  for (const Vec2& k : QuadCorners) {
     v.position = c + ax * k.x + ay * k.y;
     v.corner = k;
     sprites.push_back(v);
   }
+  spriteIndices.insert(spriteIndices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 // A thin ring on the ground of `radius` metres, fading out smoothly on both sides of 0.8 ×
-// radius over 0.09 × radius: drawn as bands of triangles that cover only the ring, the fade
-// carried by the vertices' alpha (a disc quad would blend four times the pixels and work
-// the fade out per pixel). Three steps each side follow the smooth fade's curve.
+// radius over 0.09 × radius: one band of quads that covers only the ring (a disc quad would
+// blend four times the pixels), its corner running from -1 on the inner edge to 1 on the
+// outer, so that the billboard shader's soft edge (softness 0) makes the fade across it.
 void Renderer::Impl::ring(const Vec3& c, float radius, const Vec4& color) {
   constexpr int Segments = 32;
   constexpr float Tau = 6.2831853f;
-  constexpr int Steps = 7;
-  constexpr float Offsets[Steps] = {-0.09f, -0.06f, -0.03f, 0.0f, 0.03f, 0.06f, 0.09f};
-  constexpr float Fades[Steps] = {0.0f, 0.259f, 0.741f, 1.0f, 0.741f, 0.259f, 0.0f};
   ++spriteShapes;
-  std::array<SpriteVertexData, Steps> rim{};
-  for (int k = 0; k < Steps; ++k) {
-    for (int i = 0; i < 3; ++i)
-      rim[static_cast<size_t>(k)].color[i] = toByte(color[i]);
-    rim[static_cast<size_t>(k)].color[3] = toByte(color.a * Fades[k]);
+  SpriteVertexData v{};
+  setColor(v, color);
+  const float inner = 0.71f * radius, outer = 0.89f * radius;
+  const auto base = static_cast<uint32_t>(sprites.size());
+  for (int i = 0; i < Segments; ++i) {
+    const float a = Tau * static_cast<float>(i) / Segments;
+    const Vec3 dir(std::cos(a), 0.0f, std::sin(a));
+    v.position = c + dir * inner;
+    v.corner = {-1.0f, 0.0f};
+    sprites.push_back(v);
+    v.position = c + dir * outer;
+    v.corner = {1.0f, 0.0f};
+    sprites.push_back(v);
   }
-  // corner (0, 0) and softness 0: the billboard shader passes the vertex alpha through.
-  auto at = [&](int k, int step) {
-    SpriteVertexData v = rim[static_cast<size_t>(k)];
-    const float a = Tau * static_cast<float>(step) / Segments;
-    const float r = (0.8f + Offsets[k]) * radius;
-    v.position = c + Vec3(std::cos(a) * r, 0.0f, std::sin(a) * r);
-    return v;
-  };
-  for (int i = 0; i < Segments; ++i)
-    for (int k = 0; k + 1 < Steps; ++k) {
-      const SpriteVertexData a = at(k, i), b = at(k + 1, i), c1 = at(k + 1, i + 1),
-                             d = at(k, i + 1);
-      sprites.insert(sprites.end(), {a, b, c1, a, c1, d});
-    }
+  for (uint32_t i = 0; i < Segments; ++i) {
+    const uint32_t a = base + 2 * i, b = a + 1;
+    const uint32_t d = base + 2 * ((i + 1) % Segments), c1 = d + 1;
+    spriteIndices.insert(spriteIndices.end(), {a, b, c1, a, c1, d});
+  }
 }
 
-// Blob shadows on the ground; none past the end of the fog, where they fade to nothing.
-void Renderer::Impl::addShadows(const Vec4& color, float fogEnd) {
+// Blob shadows on the ground.
+void Renderer::Impl::addShadows(const Vec4& color) {
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
     if (!r.castShadow || !(r.shadowRadius > 0.0f)) continue;
-    if (it.distance > fogEnd + 20.0f * std::max(r.drawScale.x, r.drawScale.z)) continue;
     const Mat4 m = modelMatrix(r);
     const Vec3 pos(m[3]);
     const float height = std::max(0.0f, drawnPosition(r.object()).y);
@@ -99,8 +114,11 @@ void Renderer::Impl::addShadows(const Vec4& color, float fogEnd) {
       along = std::max(along * 0.6f, size.z * 0.7f);
     }
     const float grow = 1.0f + height * 0.05f;
-    quad({pos.x, 0.03f, pos.z}, side * across * grow, fwd * along * grow,
-         Vec4(Vec3(color), color.a * fade), 0.35f);
+    const Vec3 centre{pos.x, 0.03f, pos.z};
+    // The quad's corners reach √2 times its half-axes from the centre.
+    if (!billboardView.shows(centre, std::max(along, across) * grow * 1.4142f)) continue;
+    quad(centre, side * across * grow, fwd * along * grow, Vec4(Vec3(color), color.a * fade),
+         0.35f);
   }
 }
 
@@ -112,7 +130,9 @@ void Renderer::Impl::addHalos(float seconds, const Vec3& right, const Vec3& up) 
     const Vec3 pos = drawnPosition(it.renderer->object());
     const float radius =
         2.3f * it.renderer->drawScale.x * (1.0f + 0.06f * std::sin(seconds * 4.0f));
-    ring({pos.x, 0.04f, pos.z}, radius, Vec4(0.55f, 1.0f, 0.2f, 0.75f));
+    const Vec3 centre{pos.x, 0.04f, pos.z};
+    if (!billboardView.shows(centre, radius)) continue;
+    ring(centre, radius, Vec4(0.55f, 1.0f, 0.2f, 0.75f));
   }
   for (const Item& it : items) {
     const ModelRenderer& r = *it.renderer;
@@ -120,6 +140,7 @@ void Renderer::Impl::addHalos(float seconds, const Vec3& right, const Vec3& up) 
     const Vec3 pos(modelMatrix(r)[3]);
     const float size =
         r.haloRadius * r.drawScale.x * (0.85f + 0.15f * std::sin(seconds * 5.0f + pos.x));
+    if (!billboardView.shows(pos, size * 1.4142f)) continue;
     quad(pos, right * size, up * size, r.haloColor, 0.0f);
   }
 }
@@ -129,36 +150,50 @@ void Renderer::Impl::addParticles(const Vec3& right, const Vec3& up) {
     if (!ps->isActiveAndEnabled()) continue;
     for (const Particle& p : ps->particles()) {
       const float h = p.size * 0.5f;
-      if (!(h > 0.0f)) continue;
+      if (!(h > 0.0f) || !billboardView.shows(p.position, h * 1.4142f)) continue;
       quad(p.position, right * h, up * h, p.color, 0.45f);
     }
   }
 }
 
-// Particles in a box that travels with the camera, each on its own path from a hash of
-// its number, wrapped around the box.
-void Renderer::Impl::addPrecipitation(const Precipitation& w, float seconds, const Vec3& camPos,
-                                      const Vec3& right, const Vec3& up, const Frustum& view) {
-  const int count = std::clamp(w.count, 0, 20000);
-  if (count == 0 || !(w.box.x > 0.0f && w.box.y > 0.0f && w.box.z > 0.0f)) return;
-  const Vec3 box = w.box;
-  const Vec3 origin = camPos - box * Vec3(0.5f, 0.35f, 0.5f);
+// The fixed draws of every flake (its place in the box, its speed and size), made again
+// only when the number of flakes changes.
+void Renderer::Impl::seedFlakes(int count) {
+  if (static_cast<int>(flakeSeeds.size()) == count) return;
+  flakeSeeds.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const float fi = static_cast<float>(i);
     auto hash = [&](float k) {
       const float v = std::sin(fi * 12.9898f + k * 78.233f) * 43758.5453f;
       return v - std::floor(v);
     };
-    const float speed = w.fallSpeed + hash(3.0f) * w.fallSpread;
-    Vec3 p{hash(1.0f) * box.x + std::sin(seconds * 0.7f + fi) * 0.8f,
-           hash(2.0f) * box.y - seconds * speed, hash(4.0f) * box.z + seconds * w.drift};
+    flakeSeeds[static_cast<size_t>(i)] = {
+        {hash(1.0f), hash(2.0f), hash(4.0f)}, hash(3.0f), hash(5.0f)};
+  }
+}
+
+// Particles in a box that travels with the camera, each on its own path from a hash of
+// its number, wrapped around the box.
+void Renderer::Impl::addPrecipitation(const Precipitation& w, float seconds, const Vec3& camPos,
+                                      const Vec3& right, const Vec3& up) {
+  const int count = std::clamp(w.count, 0, 20000);
+  if (count == 0 || !(w.box.x > 0.0f && w.box.y > 0.0f && w.box.z > 0.0f)) return;
+  seedFlakes(count);
+  const Vec3 box = w.box;
+  const Vec3 origin = camPos - box * Vec3(0.5f, 0.35f, 0.5f);
+  for (int i = 0; i < count; ++i) {
+    const FlakeSeed& s = flakeSeeds[static_cast<size_t>(i)];
+    const float fi = static_cast<float>(i);
+    const float speed = w.fallSpeed + s.speed * w.fallSpread;
+    Vec3 p{s.place.x * box.x + std::sin(seconds * 0.7f + fi) * 0.8f,
+           s.place.y * box.y - seconds * speed, s.place.z * box.z + seconds * w.drift};
     p = p - origin;
     p = p - box * glm::floor(p / box);
     p += origin;
-    const float size = w.size + hash(5.0f) * w.sizeSpread;
+    const float size = w.size + s.size * w.sizeSpread;
     // Most of the box lies outside the view (behind the camera, beside it): those flakes
     // would only be clipped away after their vertices were shaded.
-    if (!sphereVisible(view, p, size * 1.5f)) continue;
+    if (!billboardView.shows(p, size * 1.5f)) continue;
     quad(p, right * size, up * size, w.color, 0.3f);
   }
 }
@@ -166,7 +201,7 @@ void Renderer::Impl::addPrecipitation(const Precipitation& w, float seconds, con
 void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
                                      const Mat4& viewProj) {
   counters.billboards = spriteShapes;
-  if (sprites.empty()) return;
+  if (spriteIndices.empty()) return;
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_POLYGON_OFFSET_FILL);
@@ -176,33 +211,48 @@ void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
   glUniform3fv(bu.camera, 1, glm::value_ptr(camPos));
   glUniform2f(bu.fog, env.fogStart, env.fogEnd);
   glBindVertexArray(spriteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+  // Each buffer is orphaned before it is filled, so the driver never waits for the last
+  // frame's draw to finish reading it.
   const size_t bytes = sprites.size() * sizeof(SpriteVertexData);
   if (bytes > spriteBytes) spriteBytes = std::max(bytes, spriteBytes * 2);
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteBytes), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sprites.data());
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites.size()));
+  const size_t indexBytes = spriteIndices.size() * sizeof(uint32_t);
+  if (indexBytes > spriteIndexBytes) spriteIndexBytes = std::max(indexBytes, spriteIndexBytes * 2);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteIndexBytes), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes),
+                  spriteIndices.data());
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(spriteIndices.size()), GL_UNSIGNED_INT,
+                 nullptr);
   ++counters.drawCalls;
-  counters.triangles += static_cast<long>(sprites.size() / 3);
+  counters.triangles += static_cast<long>(spriteIndices.size() / 3);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);
 }
 
 void Renderer::Impl::drawBillboards(World& e, const Environment& env, Camera& cam,
-                                    const Mat4& viewProj) {
+                                    const Mat4& viewProj, int width, int height) {
   sprites.clear();
+  spriteIndices.clear();
   spriteShapes = 0;
   const Mat4 camMatrix = drawnMatrix(cam.object());
   const Vec3 camPos(camMatrix[3]);
   const Vec3 right = glm::normalize(Vec3(camMatrix[0]));
   const Vec3 up = glm::normalize(Vec3(camMatrix[1]));
   const float seconds = static_cast<float>(e.time.time);
-  addShadows(env.shadowColor, env.fogEnd);
+  frustumPlanes(viewProj, billboardView.frustum);
+  billboardView.camera = camPos;
+  // The shader's fog leaves no alpha from here on (its span is a metre at least).
+  billboardView.fogEnd = std::max(env.fogEnd, env.fogStart + 1.0f);
+  // Pixels per metre at one metre from the camera, from the projection's vertical scale.
+  billboardView.pixelsPerMetre = cam.projection(std::max(1, width), std::max(1, height))[1][1] *
+                                 0.5f * static_cast<float>(height);
+  addShadows(env.shadowColor);
   addHalos(seconds, right, up);
   addParticles(right, up);
-  Frustum view;
-  frustumPlanes(viewProj, view);
-  addPrecipitation(env.precipitation, seconds, camPos, right, up, view);
+  addPrecipitation(env.precipitation, seconds, camPos, right, up);
   flushBillboards(env, camPos, viewProj);
 }
 

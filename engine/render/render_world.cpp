@@ -264,7 +264,7 @@ void Renderer::Impl::drawWorld(World& e, const Environment& env, Camera& cam, in
   glDepthRangef(0.0f, NearDepthShare);
 
   radialFills.draw(e.scenes.active(), viewProj);
-  drawBillboards(e, env, cam, viewProj);
+  drawBillboards(e, env, cam, viewProj, w, h);
   glDepthRangef(0.0f, 1.0f);
   if (DebugDraw::overlay()) debug.draw(e.scenes.active(), viewProj, header);
   glDepthMask(GL_TRUE);

@@ -50,6 +50,7 @@ uint64_t stillPicture(const Environment& env) {
 Renderer::Impl::~Impl() {
   if (!ready) return;
   glDeleteBuffers(1, &spriteVbo);
+  glDeleteBuffers(1, &spriteEbo);
   if (warmVbo) glDeleteBuffers(1, &warmVbo);
   GLuint arrays[] = {emptyVao, spriteVao, warmVao};
   glDeleteVertexArrays(warmVao ? 3 : 2, arrays);
@@ -68,8 +69,10 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   glGenVertexArrays(1, &emptyVao);
   glGenVertexArrays(1, &spriteVao);
   glGenBuffers(1, &spriteVbo);
+  glGenBuffers(1, &spriteEbo);
   glBindVertexArray(spriteVao);
   glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteEbo);
   setVertexLayout(sizeof(SpriteVertexData),
                   {{0, 3, GL_FLOAT, GL_FALSE, offsetof(SpriteVertexData, position)},
                    {1, 2, GL_FLOAT, GL_FALSE, offsetof(SpriteVertexData, corner)},
@@ -85,6 +88,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   partItems.reserve(256);
   pose.reserve(32);
   sprites.reserve(8192);
+  spriteIndices.reserve(12288);
   ready = true;
   return true;
 }
@@ -142,13 +146,16 @@ void Renderer::Impl::warmBillboards(std::string& error) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDepthRangef(0.0f, NearDepthShare);
-  sprites.assign(6, SpriteVertexData{});
+  sprites.assign(3, SpriteVertexData{});
+  spriteIndices.assign({0, 1, 2});
   flushBillboards(Environment{}, Vec3(0.0f), Mat4(1.0f));
   sprites.clear();
+  spriteIndices.clear();
 }
 
-// The UI's kinds of quad: shapes, atlas sprites and text labels. Partial fills are left to
-// their first use: the game shows none, and their program would cost a megabyte.
+// The UI's kinds of quad: shapes, atlas sprites and text labels, and the depth mask under its
+// opaque pieces. Partial fills are left to their first use: the game shows none, and their
+// program would cost a megabyte.
 void Renderer::Impl::warmUiQuads() {
   UiDrawList list;
   list.commands.reserve(3); // `shape` is copied after later additions
@@ -163,7 +170,12 @@ void Renderer::Impl::warmUiQuads() {
   text.kind = UiDrawCommand::Kind::Text;
   text.rect = {0, 0, 1, 1};
   text.text.push_back('.');
-  ui.draw(list, std::max(1, lastWidth), std::max(1, lastHeight));
+  const int w = std::max(1, lastWidth), h = std::max(1, lastHeight);
+  ui.draw(list, w, h);
+  // The depth mask under opaque pieces, drawn in a state of its own.
+  shape.rect = {0, 0, 8, 8};
+  list.commands.resize(1);
+  ui.maskOpaque(list, w, h);
 }
 
 bool Renderer::Impl::warmUp(int piece) {
@@ -283,8 +295,19 @@ void Renderer::Impl::renderScene(World& e, int w, int h, const UiDrawList* over)
     }
   }
   if (!cam) {
-    glDisable(GL_DEPTH_TEST);
+    // Without a 3D view the sky is the whole scene, and it too is left undrawn under the
+    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels).
+    counters.uiMasked = over ? ui.maskOpaque(*over, w, h) : 0;
+    if (counters.uiMasked > 0) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
     drawScreenSky(env);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     return;
   }
   if (over) counters.uiMasked = ui.maskOpaque(*over, w, h);
@@ -370,7 +393,10 @@ void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   impl_->counters.uiQuads = impl_->ui.quads();
 }
 
-void Renderer::maskUnderUi(bool on) { impl_->maskUi = on; }
+void Renderer::maskUnderUi(bool on) {
+  impl_->maskUi = on;
+  impl_->ui.cutHidden(on);
+}
 
 const RenderCounters& Renderer::counters() const { return impl_->counters; }
 

@@ -61,8 +61,9 @@ public:
   void renderScene(World& engine, int width, int height);
   // Draws a UI draw list only, over what is there.
   void renderUi(const UiDrawList& list, int width, int height);
-  // Leaves the 3D view's pixels under the UI's opaque pieces undrawn (on by default); off,
-  // every pixel of the view is drawn and then painted over, which looks the same.
+  // Leaves the scene's pixels under the UI's opaque pieces undrawn, and cuts the UI's quads
+  // where a later opaque band hides them (on by default); off, every pixel is drawn and then
+  // painted over, which looks the same.
   void maskUnderUi(bool on);
   // Figures of the last frame.
   const RenderCounters& counters() const;

@@ -142,10 +142,27 @@ struct Renderer::Impl {
   } ssu{};
 
   GLuint emptyVao = 0;
-  GLuint spriteVao = 0, spriteVbo = 0;
-  size_t spriteBytes = 0;
+  GLuint spriteVao = 0, spriteVbo = 0, spriteEbo = 0;
+  size_t spriteBytes = 0, spriteIndexBytes = 0; // sizes of the two stream buffers
   std::vector<render::SpriteVertexData> sprites;
-  int spriteShapes = 0; // billboards in `sprites` (a quad or a ring each)
+  std::vector<uint32_t> spriteIndices; // three per triangle, into `sprites`
+  int spriteShapes = 0;                // billboards in `sprites` (a disc or a ring each)
+  // What this frame's billboards are measured against, to leave out those that show nothing.
+  struct BillboardView {
+    render::Frustum frustum;
+    Vec3 camera{0.0f};
+    float fogEnd = 0.0f;         // metres: billboards wholly past it are fogged away
+    float pixelsPerMetre = 1.0f; // on screen, one metre from the camera
+    // True when a billboard around `c` of `radius` metres may show: in view, not wholly in
+    // the fog, and a pixel or more across.
+    bool shows(const Vec3& c, float radius) const;
+  } billboardView;
+  // A flake's own draws, 0..1: its place in the box, its speed and its size.
+  struct FlakeSeed {
+    Vec3 place;
+    float speed, size;
+  };
+  std::vector<FlakeSeed> flakeSeeds;
 
   // Per-frame lists, kept between frames so that drawing does not allocate.
   std::vector<ModelRenderer*> renderers;
@@ -219,13 +236,19 @@ struct Renderer::Impl {
   void drawModel(const Item& it, const render::Frustum& planes, float fogEnd, float seconds);
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                    const Mat4& viewProj, const render::Frustum& planes, int w, int h);
-  void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj);
-  void addShadows(const Vec4& color, float fogEnd);
+  // The billboard pass over a view of `width` × `height` pixels.
+  void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj,
+                      int width, int height);
+  void addShadows(const Vec4& color);
   void addHalos(float seconds, const Vec3& right, const Vec3& up);
   void addParticles(const Vec3& right, const Vec3& up);
   // The flakes of the scene's precipitation inside the view.
   void addPrecipitation(const Precipitation& p, float seconds, const Vec3& camPos,
-                        const Vec3& right, const Vec3& up, const render::Frustum& view);
+                        const Vec3& right, const Vec3& up);
+  // Makes flakeSeeds hold `count` flakes.
+  void seedFlakes(int count);
+  // A soft disc around `c` with half-axes `ax` and `ay`, full up to `soft` of its radius and
+  // fading out to its rim.
   void quad(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec4& color, float soft);
   // A ring lying on the ground around `c`, `radius` metres, in triangles of its own.
   void ring(const Vec3& c, float radius, const Vec4& color);

@@ -243,6 +243,13 @@ void UiRenderer::releaseCaches() {
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, float cx, float cy, float hw, float hh, const Vec4& color,
                       float radius, float mode, float fill, float amount) {
+  // Cut at the row below which a later opaque band hides everything (the atlas rows follow
+  // in proportion, and the shape's own coordinates come from the corners as they stand).
+  if (y1 > clipBelow_) {
+    if (y0 >= clipBelow_) return;
+    v1 = v0 + (v1 - v0) * ((clipBelow_ - y0) / (y1 - y0));
+    y1 = clipBelow_;
+  }
   Vertex v{};
   v.hw = hw;
   v.hh = hh;
@@ -334,6 +341,7 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
   const size_t first = reused_ ? std::min(kept_.commands.size(), list.commands.size()) : 0;
   reusedCommands_ = first;
   findGroups(list, first, width, height);
+  findHiddenBelow(list, first, width, height);
   for (int attempt = 0;; ++attempt) {
     vertices_.clear();
     runs_.clear();
@@ -345,13 +353,17 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
       if (nextGroup < groups_.size() && groups_[nextGroup].begin == i) {
         const FoundGroup& g = groups_[nextGroup++];
         if (const GroupImage* image = g.image) {
+          // Cut only by bands after the group: those inside are in its image.
+          clipBelow_ = hiddenBelow_[g.end - 1 - first];
           groupQuad(*image);
           i = g.end - 1;
           continue;
         }
       }
+      clipBelow_ = hiddenBelow_[i - first];
       emit(list.commands[i]);
     }
+    clipBelow_ = HugeClip;
     if (!labelsFull_) break;
     // The frame's labels did not fit beside the older ones: start the label atlas afresh,
     // and larger when even a fresh one could not hold them. At its largest, what fits shows.
@@ -407,6 +419,30 @@ void UiRenderer::flush(int width, int height) {
   glDisable(GL_BLEND);
 }
 
+void UiRenderer::uploadVertices() {
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+}
+
+// The attributes start at a batch of MaxQuads quads, so 16-bit indices reach them.
+void UiRenderer::bindBatch(size_t base) {
+  const size_t offset = base * 4 * sizeof(Vertex);
+  auto attr = [&](GLuint loc, GLint k, GLenum type, GLboolean norm, size_t at) {
+    glVertexAttribPointer(loc, k, type, norm, static_cast<GLsizei>(sizeof(Vertex)),
+                          reinterpret_cast<const void*>(offset + at));
+  };
+  attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
+  attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
+  attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx));
+  attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw));
+  attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
+  attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
+}
+
 void UiRenderer::drawQuads(int width, int height, bool& keeping) {
   uploadLabels();
   glBindTexture(GL_TEXTURE_2D, texture_);
@@ -418,26 +454,7 @@ void UiRenderer::drawQuads(int width, int height, bool& keeping) {
   glBindTexture(GL_TEXTURE_2D, intoGroup_ ? 0 : groupTexture_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const size_t bytes = vertices_.size() * sizeof(Vertex);
-  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-  const GLsizei stride = sizeof(Vertex);
-  // The attributes start at a batch of MaxQuads quads, so 16-bit indices reach them.
-  auto bindBatch = [&](size_t base) {
-    const size_t offset = base * 4 * sizeof(Vertex);
-    auto attr = [&](GLuint loc, GLint k, GLenum type, GLboolean norm, size_t at) {
-      glVertexAttribPointer(loc, k, type, norm, stride, reinterpret_cast<const void*>(offset + at));
-    };
-    attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
-    attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
-    attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx));
-    attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw));
-    attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
-    attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
-  };
+  uploadVertices();
   const size_t batch = static_cast<size_t>(MaxQuads);
   size_t boundBase = SIZE_MAX;
   int boundProgram = -1;

@@ -62,9 +62,13 @@ public:
   void draw(const UiDrawList& list, int width, int height);
   // Gives the pixels that the list's opaque pieces will paint over whole the nearest depth
   // (colour untouched), so that a scene drawn next with depth testing leaves them undrawn.
-  // Call after clearing the depth buffer, before the scene; the next draw must be of this
-  // list. Returns how many pixels it masked.
+  // Call after clearing the depth buffer and after reuseFrame, before the scene; the next
+  // draw must be of this list. A frame that keeps a copy of itself masks only with the
+  // pieces the copy holds. Returns how many pixels it masked.
   long maskOpaque(const UiDrawList& list, int width, int height);
+  // Whether quads are cut where a later opaque band hides them (on by default; tests
+  // compare frames drawn both ways).
+  void cutHidden(bool on) { cutHidden_ = on; }
   // Forgets the composed labels and groups and the kept frame, and frees their textures:
   // called when another scene shows, whose screens compose their own as they draw.
   void releaseCaches();
@@ -78,6 +82,7 @@ public:
   int draws() const { return draws_; }
 
 private:
+  static constexpr float HugeClip = 1e30f;
   struct Vertex {
     float x, y;   // pixels
     float u, v;   // atlas
@@ -106,11 +111,20 @@ private:
   // Sends the label atlas's new blocks to its texture (made or grown as needed).
   void uploadLabels();
   void flush(int width, int height);
+  // Sends vertices_ to the vertex buffer (grown as needed), leaving the UI's vertex array bound.
+  void uploadVertices();
+  // Points the vertex array's attributes at the batch of quads that starts at quad `base`.
+  void bindBatch(size_t base);
   // Draws vertices_ by runs into the bound framebuffer, width × height pixels; with
   // `keeping`, copies the frame at keepQuad_ on the way (and clears `keeping`).
   void drawQuads(int width, int height, bool& keeping);
   // Appends the quads of one command.
   void emit(const UiDrawCommand& c);
+  // For each command from `first` on, the row (pixels from the top) below which a later
+  // opaque band hides all it draws: a plain rectangle of alpha 1 across the whole width that
+  // reaches the bottom of the screen, such as a backdrop's ground. Its quads are cut there.
+  // A frame that keeps a copy of itself cuts the kept commands only by kept bands.
+  void findHiddenBelow(const UiDrawList& list, size_t first, int width, int height);
   // A composed group of commands in the group atlas (see findGroups).
   struct GroupImage {
     int x = 0, y = 0, w = 0, h = 0; // atlas texels, rows from the bottom
@@ -218,6 +232,9 @@ private:
   int previousWidth_ = 0, previousHeight_ = 0;
   bool reused_ = false; // this frame starts from the kept frame
   size_t reusedCommands_ = 0;
+  std::vector<float> hiddenBelow_; // per command from the frame's first (findHiddenBelow)
+  float clipBelow_ = HugeClip;     // quad() draws nothing below this row
+  bool cutHidden_ = true;
   size_t keepAt_ = 0; // copy the frame after this many commands (with keep_)
   bool keep_ = false;
   size_t keepQuad_ = 0;       // the first quad after those commands

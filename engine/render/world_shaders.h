@@ -196,10 +196,10 @@ in vec4 vColor;
 in float vSoft;
 out vec4 fragColor;
 void main() {
-  // A soft disc: full inside vSoft, fading out to the quad's inscribed circle. Shapes drawn
-  // as triangles of their own (rings) have corner 0 and carry their fade in vColor.a.
+  // A soft disc: full inside vSoft, fading out to the inscribed circle of its unit square.
+  // Past the circle the alpha is 0 and blending leaves the pixel as it was; a discard would
+  // only make the rasteriser test depth after shading rather than before.
   float a = vColor.a * (1.0 - smoothstep(vSoft, 1.0, length(vCorner)));
-  if (a < 0.003) discard;
   fragColor = vec4(vColor.rgb, a);
 }
 )";

@@ -200,6 +200,82 @@ TEST_F(RenderSmoke, DrainingRingCoversWhatItsCutoffLeaves) {
   EXPECT_EQ(ringPixels(1.0f), 0);
 }
 
+// A blob shadow and a marker ring darken or tint the ground as their soft profiles say —
+// full in the middle, fading out smoothly — and leave every pixel past their rims exactly as
+// it was, the corners of the shadow's square included.
+TEST_F(RenderSmoke, SoftShadowsAndRingsFadeOutAndStopAtTheirRims) {
+  ModelDesc d; // nothing to see (it stands far above the view), only its shadow and ring
+  d.build = [](ModelMesh& out) {
+    MeshBuilder m;
+    m.boxCentered({0, 60, 0}, Vec3(0.1f));
+    out.addPart(m);
+  };
+  d.shadowFitsBounds = false;
+  const ModelHandle caster = ModelLibrary::shared().add("test|shadow caster", std::move(d));
+  const Vec3 centre{280, 0, 700};
+  auto frame = [&](bool shadow, bool ring) {
+    Fixture f;
+    f.horse->setActive(false);
+    SceneObject& o = f.engine.scenes.active().create("Caster");
+    o.setPosition(centre);
+    auto& r = o.add<ModelRenderer>();
+    r.model = caster;
+    r.castShadow = shadow;
+    r.shadowRadius = 1.5f;
+    r.marked = ring;
+    f.engine.step(1.0f / 60.0f);
+    std::vector<uint8_t> px;
+    offscreen.renderFrame(f.engine, px);
+    return px;
+  };
+  const std::vector<uint8_t> bare = frame(false, false);
+  Fixture view; // the same camera, to find the ground's pixels
+  auto pixel = [&](const std::vector<uint8_t>& px, Vec3 ground) {
+    const Vec3 p = view.camera->worldToScreen(ground, Width, Height);
+    return at(px, static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+
+  // The shadow: alpha 0.42 up to 0.35 of its radius, then 1 - smoothstep out to the rim.
+  const std::vector<uint8_t> shadowed = frame(true, false);
+  struct Sample {
+    Vec3 offset; // metres from the centre, on the ground
+    float alpha; // the shadow's alpha there
+  };
+  const Sample shadowSamples[] = {
+      {{0.0f, 0, 0.0f}, 0.42f}, {{0.45f, 0, 0.0f}, 0.42f}, {{1.0f, 0, 0.0f}, 0.21f},
+      {{1.65f, 0, 0.0f}, 0.0f}, {{-1.65f, 0, 0.0f}, 0.0f}, {{1.3f, 0, 1.3f}, 0.0f},
+      {{-1.3f, 0, 1.3f}, 0.0f},
+  };
+  for (const Sample& s : shadowSamples) {
+    const Rgb was = pixel(bare, centre + s.offset), is = pixel(shadowed, centre + s.offset);
+    ASSERT_GT(was.r, 60);
+    const float alpha = 1.0f - static_cast<float>(is.r) / static_cast<float>(was.r);
+    if (s.alpha == 0.0f) {
+      EXPECT_NEAR(is.r, was.r, 1) << "untouched past the rim at " << s.offset.x << ", "
+                                  << s.offset.z;
+      EXPECT_NEAR(is.g, was.g, 1);
+    } else {
+      EXPECT_NEAR(alpha, s.alpha, 0.05f) << "at " << s.offset.x << ", " << s.offset.z;
+    }
+  }
+
+  // The ring: 2.3 m (pulsing by a few per cent), brightest at 0.8 of that, gone by 0.09 of
+  // it either side.
+  const std::vector<uint8_t> ringed = frame(false, true);
+  auto green = [](Rgb c) { return c.g - c.r; };
+  const float mid = 0.8f * 2.3f;
+  const Rgb onRing = pixel(ringed, centre + Vec3(mid, 0, 0));
+  EXPECT_GT(green(onRing), green(pixel(bare, centre + Vec3(mid, 0, 0))) + 100) << "green on it";
+  for (const float r : {0.0f, 1.45f, 2.25f, 2.8f})
+    for (const Vec3 dir : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1)}) {
+      const Rgb was = pixel(bare, centre + dir * r), is = pixel(ringed, centre + dir * r);
+      EXPECT_NEAR(is.g, was.g, 1) << "untouched off the ring, " << r << " m out";
+    }
+  const int half = green(pixel(ringed, centre + Vec3(mid + 0.1f, 0, 0)));
+  EXPECT_GT(half, green(pixel(bare, centre + Vec3(mid + 0.1f, 0, 0))) + 20) << "a soft edge";
+  EXPECT_LT(half, green(onRing) - 20);
+}
+
 // Precipitation falls in a box around the camera: only the flakes inside the view become
 // billboards, and the ones in view all do (the box's upper front shows a fair share).
 TEST_F(RenderSmoke, OnlyFlakesInViewAreDrawn) {
@@ -388,6 +464,88 @@ TEST_F(RenderSmoke, TheWorldIsSkippedOnlyUnderWhatTheUiCoversOpaquely) {
       if (!std::equal(&masked[i], &masked[i] + 3, &whole[i])) ++differ;
     EXPECT_EQ(differ, 0) << "pixels that differ after " << frames << " frames";
   }
+}
+
+// A screen without a 3D view leaves its sky undrawn under the UI's opaque pieces too, and
+// cuts the pieces behind its ground where the ground hides them; a frame that keeps a copy of
+// itself masks and cuts only with what the copy holds: an opaque piece that moves every frame,
+// or one that goes, never leaves a hole behind it.
+TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
+  struct Screen {
+    Engine e;
+    RectTransform* mover = nullptr;
+    SceneObject* leaver = nullptr;
+    Screen() {
+      auto scene = std::make_unique<Scene>("MainMenu", 1);
+      scene->environment.clearOnly = true;
+      scene->environment.skyTop = {0.1f, 0.2f, 0.9f};
+      scene->environment.skyHorizon = {0.9f, 0.6f, 0.3f};
+      SceneObject& canvas = scene->create("Canvas");
+      canvas.add<Canvas>();
+      auto piece = [&](Vec2 pos, Vec2 size, Vec4 color, float radius) -> SceneObject& {
+        SceneObject& o = canvas.addChild("Piece");
+        o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
+        Image& image = o.add<Image>();
+        image.color = color;
+        image.cornerRadius = radius;
+        return o;
+      };
+      // Hills behind the ground, partly and wholly hidden by it, one a sprite.
+      piece({201, 381}, {301, 301}, {0.3f, 0.6f, 0.3f, 1.0f}, 150);
+      piece({641, 561}, {101, 101}, {0.3f, 0.3f, 0.6f, 1.0f}, 20);
+      piece({901, 411}, {181, 181}, {1, 1, 1, 1}, 0).get<Image>()->sprite = "pause";
+      piece({0, 500}, {1280, 220}, {0.8f, 0.6f, 0.3f, 1.0f}, 0); // the ground of a backdrop
+      piece({101, 101}, {401, 251}, {0.2f, 0.3f, 0.6f, 1.0f}, 40);
+      leaver = &piece({701, 101}, {200, 200}, {0.9f, 0.1f, 0.1f, 1.0f}, 0);
+      mover = piece({601, 401}, {150, 150}, {0.1f, 0.8f, 0.2f, 1.0f}, 10).get<RectTransform>();
+      e.scenes.setActive(std::move(scene));
+      e.screenWidth = Width;
+      e.screenHeight = Height;
+      e.step(1.0f / 60.0f);
+    }
+    // The green piece moves 40 units every frame; from frame 6 the red one is gone.
+    void change(int frame) {
+      mover->set({0, 0}, {0, 0}, {0, 0}, {601.0f + 40.0f * static_cast<float>(frame), 401},
+                 {150, 150});
+      if (frame == 6) leaver->setActive(false);
+      e.step(1.0f / 60.0f);
+    }
+  };
+  Renderer& renderer = offscreen.renderer();
+  // Each run on its own, so that the frames one keeps are never the other's.
+  auto run = [&](bool mask, long& masked, int& firstQuads) {
+    renderer.maskUnderUi(mask);
+    Screen screen;
+    std::vector<std::vector<uint8_t>> frames(8);
+    for (int frame = 0; frame < 8; ++frame) {
+      screen.change(frame);
+      offscreen.renderFrame(screen.e, frames[static_cast<size_t>(frame)]);
+      masked = std::max(masked, renderer.counters().uiMasked);
+      if (frame == 0) firstQuads = renderer.counters().uiQuads;
+    }
+    return frames;
+  };
+  long everMasked = 0, neverMasked = 0;
+  int cutQuads = 0, allQuads = 0;
+  const auto a = run(true, everMasked, cutQuads), b = run(false, neverMasked, allQuads);
+  EXPECT_EQ(cutQuads, allQuads - 1) << "the hill wholly behind the ground is left out";
+  EXPECT_EQ(neverMasked, 0);
+  for (size_t frame = 0; frame < a.size(); ++frame) {
+    ASSERT_EQ(a[frame].size(), b[frame].size());
+    long differ = 0;
+    // A quad cut short is split into triangles along another diagonal, which may round an
+    // edge pixel of its shape one level the other way.
+    for (size_t i = 0; i < a[frame].size(); i += 4)
+      for (size_t k = 0; k < 3; ++k)
+        if (std::abs(a[frame][i + k] - b[frame][i + k]) > 1) {
+          ++differ;
+          break;
+        }
+    EXPECT_EQ(differ, 0) << "pixels that differ in frame " << frame;
+  }
+  renderer.maskUnderUi(true);
+  // The canvas is laid out at 1280x720 and drawn at half that size.
+  EXPECT_GT(everMasked, 640 * 100) << "the ground at least";
 }
 
 // A menu's frames start from a kept copy once they repeat, and look exactly as if drawn whole;
