@@ -303,8 +303,10 @@ void Renderer::Impl::renderScene(World& e, int w, int h, const UiDrawList* over)
   }
   if (!cam) {
     // Without a 3D view the sky is the whole scene, and it too is left undrawn under the
-    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels).
-    counters.uiMasked = over ? ui.maskOpaque(*over, w, h) : 0;
+    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels). Not before
+    // the warm-up has built the code for the mask and for a depth-tested sky: the first
+    // frames (splash, loading) would build it and show later.
+    counters.uiMasked = over && warm() ? ui.maskOpaque(*over, w, h) : 0;
     if (counters.uiMasked > 0) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);

@@ -512,6 +512,7 @@ TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
     }
   };
   Renderer& renderer = offscreen.renderer();
+  renderer.finishWarmUp(); // screens mask only once the code for it is built
   // Each run on its own, so that the frames one keeps are never the other's.
   auto run = [&](bool mask, long& masked, int& firstQuads) {
     renderer.maskUnderUi(mask);
