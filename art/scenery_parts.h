@@ -17,8 +17,10 @@ inline constexpr float Pi = std::numbers::pi_v<float>;
 inline constexpr float Tau = 2.0f * Pi;
 inline constexpr float ChunkSize = 40.0f; // metres per chunk side
 // A chunk whose nearest point is closer to the camera than this shows its detailed pieces;
-// further out, their coarse copies stand in (metres).
-inline constexpr float DetailDistance = 70.0f;
+// further out, their coarse copies stand in (metres). Past it a prop's facets are a few
+// pixels wide, so the coarse copy reads the same, and the detailed copies, the most
+// triangles of the scenery, are drawn for only the few chunks nearest the camera.
+inline constexpr float DetailDistance = 50.0f;
 // Past this the track surface drops its churned strips, a few pixels wide and faint in the
 // fog by then (metres).
 inline constexpr float LaneDetailDistance = 150.0f;

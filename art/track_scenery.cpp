@@ -281,23 +281,75 @@ void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
   }
 }
 
+// How many of the 20 m rows along the track one cell of the land from x0 to x1 spans. Seen
+// from over the lane, a row far out to the side is a thin sliver across the screen, deep in
+// the fog, and each sliver costs the rasteriser nearly as much as a large triangle: there one
+// cell spans several rows.
+size_t rowsPerCell(const Track& t, float x0, float x1) {
+  const float out = std::max(t.minX - x1, x0 - t.maxX); // of the column's edge nearer the lane
+  return out < 40.0f ? 1 : out < 150.0f ? 3 : 9;
+}
+
+// A flat cell of land from x0 to x1 whose edge at xIn (x0 or x1, the one toward the lane)
+// has a corner at each of inner's z, and the edge at xOut one at each end: its corners meet
+// those of the finer cells beside it, so no crack opens between them. Fanned from the two
+// outer corners.
+void landCell(MeshBuilder& m, float xIn, float xOut, const std::vector<float>& inner) {
+  const Vec3 below{(xIn + xOut) * 0.5f, -1.0f, (inner.front() + inner.back()) * 0.5f};
+  const Vec3 outStart{xOut, 0.0f, inner.front()}, outEnd{xOut, 0.0f, inner.back()};
+  const size_t segments = inner.size() - 1, half = (segments + 1) / 2;
+  for (size_t i = 0; i < segments; ++i)
+    m.triangleOutward(i < half ? outStart : outEnd, {xIn, 0.0f, inner[i]},
+                      {xIn, 0.0f, inner[i + 1]}, below);
+  m.triangleOutward(outStart, {xIn, 0.0f, inner[half]}, outEnd, below);
+}
+
 } // namespace
 
 void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool hasTrack) {
   const GroundGrid grid(t, hasTrack);
   const std::vector<float>&xs = grid.xs, &zs = grid.zs;
+  // The rows from the far end of the track to its near end (the land beside the lane), which
+  // the columns far from the lane merge.
+  size_t first = zs.size(), end = zs.size();
+  for (size_t j = 0; j < zs.size(); ++j) {
+    if (first == zs.size() && zs[j] >= t.farZ - 0.01f) first = j;
+    if (end == zs.size() && zs[j] >= t.nearZ - 0.01f) end = j;
+  }
+  std::vector<float> inner;
   // The ground around (and, beyond the track's ends, across) the lane.
-  for (size_t j = 0; j + 1 < zs.size(); ++j) {
-    const float z0 = zs[j], z1 = zs[j + 1];
-    const float zc = (z0 + z1) * 0.5f;
-    const bool onTrack = hasTrack && zc > t.farZ && zc < t.nearZ;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      const float x0 = xs[i], x1 = xs[i + 1];
-      const float xc = (x0 + x1) * 0.5f;
-      if (onTrack && xc > t.minX && xc < t.maxX) continue; // the lane is built below
+  for (size_t i = 0; i + 1 < xs.size(); ++i) {
+    const float x0 = xs[i], x1 = xs[i + 1];
+    const float xc = (x0 + x1) * 0.5f;
+    const bool left = xc < t.minX;
+    // Rows merged in this column and in the one beside it toward the lane.
+    const size_t k = hasTrack ? rowsPerCell(t, x0, x1) : 1;
+    // (A merged column stands 40 m or more from the lane, so it has neighbours both ways.)
+    const size_t kIn = k == 1 ? 1
+                       : left ? rowsPerCell(t, x1, xs[i + 2])
+                              : rowsPerCell(t, xs[i - 1], x0);
+    for (size_t j = 0; j + 1 < zs.size();) {
+      const bool merged = k > 1 && j >= first && j < end;
+      const size_t top = merged ? std::min(j + k, end) : j + 1;
+      const float z0 = zs[j], z1 = zs[top];
+      const float zc = (z0 + z1) * 0.5f;
+      const bool onTrack = hasTrack && zc > t.farZ && zc < t.nearZ;
+      if (onTrack && xc > t.minX && xc < t.maxX) { // the lane is built below
+        j = top;
+        continue;
+      }
       const float n = noise(xc, zc, 70.0f) * 0.7f + noise(xc, zc, 23.0f) * 0.3f;
       MeshBuilder& m = chunks.at(xc, zc, glm::mix(pal.ground, pal.groundAlt, n));
-      m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+      if (!merged) {
+        m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+      } else {
+        inner.clear();
+        for (size_t r = j; r < top; r += kIn)
+          inner.push_back(zs[r]);
+        inner.push_back(z1);
+        landCell(m, left ? x1 : x0, left ? x0 : x1, inner);
+      }
+      j = top;
     }
   }
   if (!hasTrack) return;

@@ -59,6 +59,8 @@ Renderer::Impl::~Impl() {
 
 bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& error) {
   gles = es;
+  // Desktop GL has drawn many ranges in one call since 1.4; OpenGL ES needs the extension.
+  multiDraw = !es || epoxy_has_gl_extension("GL_EXT_multi_draw_arrays");
   header = GlContext::shaderHeader(es);
   // A menu or loading screen draws the sky (in screen mode) and the UI, so the first frame
   // needs only these two; every other program is built by the warm-up, after it.
@@ -101,6 +103,11 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   items.reserve(256);
   scenery.reserve(8);
   partItems.reserve(256);
+  placements.reserve(8);
+  sceneryPlaces.reserve(8);
+  drawOffsets.reserve(256);
+  drawFirsts.reserve(256);
+  drawCounts.reserve(256);
   pose.reserve(32);
   sprites.reserve(8192);
   spriteIndices.reserve(12288);
@@ -115,7 +122,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
 // The world program, in the opaque models' state.
 void Renderer::Impl::warmWorld(std::string& error) {
   if (!world.build(header, WorldVertex, WorldFragment, "world", error)) return;
-  wu = {world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
+  wu = {world.uniform("uViewProj"),   world.uniform("uPose"),          world.uniform("uTint1"),
         world.uniform("uTint2"),      world.uniform("uSunDir"),        world.uniform("uSunColor"),
         world.uniform("uAmbientSky"), world.uniform("uAmbientGround"), world.uniform("uCameraPos"),
         world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog"),
@@ -130,7 +137,7 @@ void Renderer::Impl::warmWorld(std::string& error) {
   setOpaqueState();
   const Mat4 identity(1.0f);
   setWorldCommon(Environment{}, identity, Vec3(0.0f));
-  glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(identity));
+  setPlacement(identity, {});
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
@@ -176,8 +183,9 @@ void Renderer::Impl::warmBillboards(std::string& error) {
   spritePointList.clear();
 }
 
-// The UI's kinds of quad: shapes, atlas sprites and text labels. Partial fills are left to
-// their first use: the game shows none, and their program would cost a megabyte.
+// The UI's kinds of quad: shapes, atlas sprites and text labels, and the depth mask under its
+// opaque pieces. Partial fills are left to their first use: the game shows none, and their
+// program would cost a megabyte.
 void Renderer::Impl::warmUiQuads() {
   UiDrawList list;
   list.commands.reserve(3); // `shape` is copied after later additions
@@ -192,7 +200,12 @@ void Renderer::Impl::warmUiQuads() {
   text.kind = UiDrawCommand::Kind::Text;
   text.rect = {0, 0, 1, 1};
   text.text.push_back('.');
-  ui.draw(list, std::max(1, lastWidth), std::max(1, lastHeight));
+  const int w = std::max(1, lastWidth), h = std::max(1, lastHeight);
+  ui.draw(list, w, h);
+  // The depth mask under opaque pieces, drawn in a state of its own.
+  shape.rect = {0, 0, 8, 8};
+  list.commands.resize(1);
+  ui.maskOpaque(list, w, h);
 }
 
 bool Renderer::Impl::warmUp(int piece) {
@@ -313,8 +326,10 @@ void Renderer::Impl::renderScene(World& e, int w, int h, const UiDrawList* over)
   }
   if (!cam) {
     // Without a 3D view the sky is the whole scene, and it too is left undrawn under the
-    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels).
-    counters.uiMasked = over ? ui.maskOpaque(*over, w, h) : 0;
+    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels). Not before
+    // the warm-up has built the code for the mask and for a depth-tested sky: the first
+    // frames (splash, loading) would build it and show later.
+    counters.uiMasked = over && warm() ? ui.maskOpaque(*over, w, h) : 0;
     if (counters.uiMasked > 0) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);

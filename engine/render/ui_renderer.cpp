@@ -419,6 +419,30 @@ void UiRenderer::flush(int width, int height) {
   glDisable(GL_BLEND);
 }
 
+void UiRenderer::uploadVertices() {
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+}
+
+// The attributes start at a batch of MaxQuads quads, so 16-bit indices reach them.
+void UiRenderer::bindBatch(size_t base) {
+  const size_t offset = base * 4 * sizeof(Vertex);
+  auto attr = [&](GLuint loc, GLint k, GLenum type, GLboolean norm, size_t at) {
+    glVertexAttribPointer(loc, k, type, norm, static_cast<GLsizei>(sizeof(Vertex)),
+                          reinterpret_cast<const void*>(offset + at));
+  };
+  attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
+  attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
+  attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx));
+  attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw));
+  attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
+  attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
+}
+
 void UiRenderer::drawQuads(int width, int height, bool& keeping) {
   uploadLabels();
   glBindTexture(GL_TEXTURE_2D, texture_);
@@ -430,26 +454,7 @@ void UiRenderer::drawQuads(int width, int height, bool& keeping) {
   glBindTexture(GL_TEXTURE_2D, intoGroup_ ? 0 : groupTexture_);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const size_t bytes = vertices_.size() * sizeof(Vertex);
-  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-  const GLsizei stride = sizeof(Vertex);
-  // The attributes start at a batch of MaxQuads quads, so 16-bit indices reach them.
-  auto bindBatch = [&](size_t base) {
-    const size_t offset = base * 4 * sizeof(Vertex);
-    auto attr = [&](GLuint loc, GLint k, GLenum type, GLboolean norm, size_t at) {
-      glVertexAttribPointer(loc, k, type, norm, stride, reinterpret_cast<const void*>(offset + at));
-    };
-    attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, x));
-    attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, u));
-    attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, lx));
-    attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, hw));
-    attr(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
-    attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, radius));
-  };
+  uploadVertices();
   const size_t batch = static_cast<size_t>(MaxQuads);
   size_t boundBase = SIZE_MAX;
   int boundProgram = -1;

@@ -111,6 +111,10 @@ private:
   // Sends the label atlas's new blocks to its texture (made or grown as needed).
   void uploadLabels();
   void flush(int width, int height);
+  // Sends vertices_ to the vertex buffer (grown as needed), leaving the UI's vertex array bound.
+  void uploadVertices();
+  // Points the vertex array's attributes at the batch of quads that starts at quad `base`.
+  void bindBatch(size_t base);
   // Draws vertices_ by runs into the bound framebuffer, width × height pixels; with
   // `keeping`, copies the frame at keepQuad_ on the way (and clears `keeping`).
   void drawQuads(int width, int height, bool& keeping);

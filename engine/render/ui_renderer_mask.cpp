@@ -4,6 +4,7 @@
 
 #include "engine/render/ui_renderer.h"
 
+#include "engine/render/shader.h"
 #include "engine/render/ui_renderer_internal.h"
 
 #include <epoxy/gl.h>
@@ -20,41 +21,28 @@ namespace {
 // composed group is sampled texel for texel from its atlas). One pixel keeps the mask well
 // inside what the UI covers, for the price of the pieces' rims.
 constexpr float EdgeMargin = 1.0f;
+// More opaque pieces than this on one screen are left unmasked (one draw of 16-bit indices).
+constexpr size_t MaskQuads = 1024;
 
 } // namespace
 
 // A plain rectangle of alpha 1 (and without a partial fill) covers every pixel whose centre
 // lies half a pixel or more inside its edge, whatever is drawn after it; a rounded one the
 // same, apart from its corners. Its mask is one rectangle, inset far enough that its corners
-// lie that deep inside the corner arcs too: one clear per piece costs less than the few
-// pixels that more rectangles would add. Translucent pieces, sprites and text never mask:
+// lie that deep inside the corner arcs too. Translucent pieces, sprites and text never mask:
 // the scene shows through their edges.
+//
+// The rectangles are drawn as one batch of quads by the composed images' program with colour
+// writes off, at depth 0: the driver then runs no shading for them, and one draw costs far
+// less than a scissored clear per piece, which it would make into a draw of its own each.
 long UiRenderer::maskOpaque(const UiDrawList& list, int width, int height) {
   // draw() paints nothing without its program: nothing may be masked then.
-  if (!programs_[0].shader || width <= 0 || height <= 0) return 0;
+  if (!programs_[0].shader || !programs_[2].shader || width <= 0 || height <= 0) return 0;
   const float screenW = static_cast<float>(width), screenH = static_cast<float>(height);
   long masked = 0;
-  bool started = false;
-  // Clears the depth of the pixels whose centres lie in [x0, x1) × [y0, y1) (whole pixels,
-  // rows from the top).
-  auto clearArea = [&](float x0, float y0, float x1, float y1) {
-    x0 = std::max(x0, 0.0f);
-    y0 = std::max(y0, 0.0f);
-    x1 = std::min(x1, screenW);
-    y1 = std::min(y1, screenH);
-    if (!(x1 > x0) || !(y1 > y0)) return;
-    if (!started) {
-      started = true;
-      glEnable(GL_SCISSOR_TEST);
-      glDepthMask(GL_TRUE);
-      glClearDepthf(0.0f);
-    }
-    const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
-    const int iw = static_cast<int>(x1) - ix, ih = static_cast<int>(y1) - iy;
-    glScissor(ix, height - iy - ih, iw, ih);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    masked += static_cast<long>(iw) * ih;
-  };
+  vertices_.clear();
+  runs_.clear();
+  clipBelow_ = HugeClip; // the mask's quads are never cut
   // A frame that keeps a copy of itself keeps it after its first keepAt_ commands: the
   // pieces after those are drawn again over the copy in later frames, where they may have
   // moved or gone, so only the kept ones may mask.
@@ -70,13 +58,36 @@ long UiRenderer::maskOpaque(const UiDrawList& list, int width, int height) {
     const float depth = 0.5f + EdgeMargin;
     // Inset by k, a corner of the mask lies (radius - k) * sqrt 2 from its arc's centre.
     const float inset = std::max(depth, radius - (radius - depth) * 0.70710678f);
-    clearArea(std::ceil(r.x + inset - 0.5f), std::ceil(r.y + inset - 0.5f),
-              std::floor(r.x + r.w - inset + 0.5f), std::floor(r.y + r.h - inset + 0.5f));
+    // Whole pixels: those whose centres lie in [x0, x1) × [y0, y1), rows from the top.
+    const float x0 = std::max(0.0f, std::ceil(r.x + inset - 0.5f));
+    const float y0 = std::max(0.0f, std::ceil(r.y + inset - 0.5f));
+    const float x1 = std::min(screenW, std::floor(r.x + r.w - inset + 0.5f));
+    const float y1 = std::min(screenH, std::floor(r.y + r.h - inset + 0.5f));
+    if (!(x1 > x0) || !(y1 > y0) || vertices_.size() / 4 >= MaskQuads) continue;
+    quad(x0, y0, x1, y1, 0, 0, 0, 0, x0, y0, 0, 0, Vec4(1.0f), 0.0f, 4.0f, 0.0f, 1.0f);
+    masked += static_cast<long>(x1 - x0) * static_cast<long>(y1 - y0);
   }
-  if (started) {
-    glDisable(GL_SCISSOR_TEST);
-    glClearDepthf(1.0f);
-  }
+  if (vertices_.empty()) return 0;
+  uploadVertices();
+  bindBatch(0);
+  const Program& p = programs_[2];
+  p.shader->use();
+  glUniform2f(p.screen, screenW, screenH);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDepthMask(GL_TRUE);
+  glDepthRangef(0.0f, 0.0f);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT,
+                 nullptr);
+  glDepthRangef(0.0f, 1.0f);
+  glDepthFunc(GL_LEQUAL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindVertexArray(0);
+  vertices_.clear();
+  runs_.clear();
   return masked;
 }
 

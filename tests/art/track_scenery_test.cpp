@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -121,7 +122,27 @@ TEST(TrackScenery, GroundHasNoHolesAtEitherDetailAndFarPropsAreLighter) {
       for (float z = d.layout.runTargetZ; z <= d.layout.startZ; z += 7.3f)
         for (float x = d.layout.laneMinX - 20.0f; x <= d.layout.laneMaxX + 20.0f; x += 1.7f)
           holes += !covered(tris, {x, z});
+      for (float z = d.layout.runTargetZ - 300.0f; z <= d.layout.startZ; z += 13.1f)
+        for (float x = d.layout.laneMinX - 400.0f; x <= d.layout.laneMaxX + 400.0f; x += 9.7f)
+          holes += !covered(tris, {x, z});
       EXPECT_EQ(holes, 0) << d.theme.name << " seen from " << distance << " m";
+
+      // Cells of the land beside each other meet corner to corner: no corner of one lies
+      // inside an edge of another, where a crack would open on screen. (The lane's own edges
+      // are left out: the lane is cut finer along the track than the land beside it.)
+      std::map<float, std::vector<float>> cornersAlong; // x -> z of every corner on that line
+      for (const auto& t : tris)
+        for (const Vec2& v : t)
+          cornersAlong[v.x].push_back(v.y);
+      int inside = 0;
+      for (const auto& t : tris)
+        for (int e = 0; e < 3; ++e) {
+          const Vec2 a = t[static_cast<size_t>(e)], b = t[static_cast<size_t>((e + 1) % 3)];
+          if (a.x != b.x || a.x == d.layout.laneMinX || a.x == d.layout.laneMaxX) continue;
+          for (float z : cornersAlong[a.x])
+            inside += z > std::min(a.y, b.y) + 0.01f && z < std::max(a.y, b.y) - 0.01f;
+        }
+      EXPECT_EQ(inside, 0) << d.theme.name << " seen from " << distance << " m";
     }
   }
 }
