@@ -27,7 +27,9 @@ struct Vertex {
   uint8_t tint = 0;   // 0: colour as is; 1: times the renderer's colour; 2: its colour2
   uint8_t glow = 0;   // 0: lit by the sun and the sky; 255: self-lit (emissive)
   uint8_t haze = 0;   // 0: full distance fog; 255: none (far landmarks stay visible)
-  uint8_t pad = 0;    // keeps the vertex at 24 bytes
+  // Which matrix places the vertex on the GPU: 0 the model's, n its pose channel n - 1. The
+  // renderer sets it from the model's parts when it uploads them; builders leave it 0.
+  uint8_t pose = 0;
 
   // The normal as a vector (unit length to within a byte's step).
   Vec3 unitNormal() const { return Vec3(normal[0], normal[1], normal[2]) * (1.0f / 127.0f); }

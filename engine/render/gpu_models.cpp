@@ -57,6 +57,7 @@ GpuModel& GpuModels::upload(ModelHandle h) {
   GpuModel& g = *models_[h - 1];
   if (g.ready) return g;
   g.ready = true;
+  g.id = ++uploads_;
   const ModelMesh* mesh = library.mesh(h);
   if (!mesh || mesh->vertices.empty()) {
     g.failed = true;
@@ -72,20 +73,33 @@ GpuModel& GpuModels::upload(ModelHandle h) {
     library.releaseVertices(h);
     return g;
   }
-  glGenVertexArrays(1, &g.vao);
-  glGenBuffers(1, &g.vbo);
-  glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)),
-               mesh->vertices.data(), GL_STATIC_DRAW);
-  setModelVertexLayout();
-  glBindVertexArray(0);
+  uploadPosed(g, *mesh, *desc, library.key(h));
   // The driver holds the vertices now; only the parts are needed to draw.
   library.releaseVertices(h);
   return g;
 }
 
 namespace {
+
+// Neighbouring parts shown over the same distances, merged into one run each.
+std::vector<ModelPart> drawRuns(const std::vector<ModelPart>& parts) {
+  std::vector<ModelPart> runs;
+  for (const ModelPart& p : parts) {
+    if (p.count == 0) continue;
+    if (!runs.empty()) {
+      ModelPart& r = runs.back();
+      if (r.first + r.count == p.first && r.shownFrom == p.shownFrom &&
+          r.shownUntil == p.shownUntil && r.distant == p.distant) {
+        r.count += p.count;
+        continue;
+      }
+    }
+    ModelPart& r = runs.emplace_back(p);
+    r.bounds = {};
+    r.channel = -1;
+  }
+  return runs;
+}
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -126,6 +140,44 @@ Vec3 sunAndSky(const Vec3& base, const Vec3& normal, float glow, const Environme
   const Vec3 ambient = glm::mix(env.ambientGround, env.ambientSky, n.y * 0.5f + 0.5f);
   const Vec3 lit = base * (ambient * 0.75f + env.sunColor * sunShare);
   return glm::mix(lit, base, glow);
+}
+
+void GpuModels::uploadPosed(GpuModel& g, const ModelMesh& mesh, const ModelDesc& desc,
+                            std::string_view key) {
+  const int channels = desc.pose ? std::max(0, desc.channels) : 0;
+  if (channels > MaxPoseChannels)
+    Log::warning("render: model '" + std::string(key) + "' has " + std::to_string(channels) +
+                 " pose channels, more than " + std::to_string(MaxPoseChannels) +
+                 "; the parts past them are drawn unposed");
+  g.channels = std::min(channels, MaxPoseChannels);
+  g.runs = drawRuns(g.parts);
+  // A posed part's vertices name the slot of its channel; every other vertex keeps slot 0,
+  // the model's own matrix (as do the parts of channels the model does not have).
+  std::vector<Vertex> posed;
+  const bool anyPosed = std::any_of(g.parts.begin(), g.parts.end(), [&](const ModelPart& p) {
+    return p.channel >= 0 && p.channel < g.channels && p.count > 0;
+  });
+  if (anyPosed || std::any_of(mesh.vertices.begin(), mesh.vertices.end(),
+                              [](const Vertex& v) { return v.pose != 0; })) {
+    posed = mesh.vertices;
+    for (Vertex& v : posed)
+      v.pose = 0;
+    for (const ModelPart& p : g.parts) {
+      if (p.channel < 0 || p.channel >= g.channels) continue;
+      const size_t end = std::min(p.first + p.count, posed.size());
+      for (size_t i = p.first; i < end; ++i)
+        posed[i].pose = static_cast<uint8_t>(p.channel + 1);
+    }
+  }
+  const std::vector<Vertex>& vertices = posed.empty() ? mesh.vertices : posed;
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+               vertices.data(), GL_STATIC_DRAW);
+  setModelVertexLayout();
+  glBindVertexArray(0);
 }
 
 void GpuModels::uploadLit(GpuModel& g, const ModelMesh& mesh, const Environment& light) {
@@ -176,7 +228,7 @@ void setModelVertexLayout() {
   setVertexLayout(sizeof(Vertex), {{0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position)},
                                    {1, 3, GL_BYTE, GL_TRUE, offsetof(Vertex, normal)},
                                    {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color)},
-                                   {3, 3, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(Vertex, tint)}});
+                                   {3, 4, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(Vertex, tint)}});
 }
 
 void frustumPlanes(const Mat4& m, Frustum& out) {

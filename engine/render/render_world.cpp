@@ -66,6 +66,18 @@ void Renderer::Impl::drawSky(const Environment& env, const Mat4* inverse, const 
   counters.triangles += SkyColumns * SkyRows * 2;
 }
 
+void Renderer::Impl::setPlacement(const Mat4& model, std::span<const Mat4> posed) {
+  auto put = [this](size_t slot, const Mat4& m) {
+    for (int r = 0; r < 3; ++r)
+      poseRows[slot * 3 + static_cast<size_t>(r)] = Vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+  };
+  put(0, model);
+  const size_t slots = std::min(posed.size(), static_cast<size_t>(MaxPoseChannels));
+  for (size_t c = 0; c < slots; ++c)
+    put(c + 1, model * posed[c]);
+  glUniform4fv(wu.pose, static_cast<GLsizei>(3 * (slots + 1)), glm::value_ptr(poseRows[0]));
+}
+
 void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float fogEnd, float seconds) {
   const ModelRenderer& r = *it.renderer;
   const ModelDesc& d = *it.desc;
@@ -84,20 +96,21 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float fogE
   // A model wholly past the end of the fog is drawn in the fog's colour, which is what lies
   // behind it at the horizon: skip it (unless some of it shows through the fog).
   if (!g.hazed && glm::distance(centre, viewer) - radius > fogEnd) return;
+  // The pose function fills every channel the model has; the vertices use those that fit
+  // the program's slots.
   const size_t channels = d.pose ? static_cast<size_t>(std::max(0, d.channels)) : 0;
   if (channels > 0) {
     if (pose.size() < channels) pose.resize(channels, Mat4(1.0f));
     d.pose(r.object(), seconds, std::span<Mat4>(pose.data(), channels));
   }
+  setPlacement(objectMatrix, std::span<const Mat4>(pose.data(), static_cast<size_t>(g.channels)));
   glUniform3fv(wu.tint1, 1, glm::value_ptr(r.color));
   glUniform3fv(wu.tint2, 1, glm::value_ptr(r.color2));
   glUniform1f(wu.glow, r.glowGain);
   if (r.rimColor.a > 0.0f) glUniform4fv(wu.rim, 1, glm::value_ptr(r.rimColor));
-  for (const ModelPart& p : g.parts) {
-    if (p.count == 0 || it.distance < p.shownFrom || it.distance >= p.shownUntil) continue;
-    const bool posed = p.channel >= 0 && static_cast<size_t>(p.channel) < channels;
-    const Mat4 m = posed ? objectMatrix * pose[static_cast<size_t>(p.channel)] : objectMatrix;
-    glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(m));
+  // Every part of a level of detail is one run, each vertex placed by its own slot.
+  for (const ModelPart& p : g.runs) {
+    if (it.distance < p.shownFrom || it.distance >= p.shownUntil) continue;
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(p.first), static_cast<GLsizei>(p.count));
     ++counters.drawCalls;
     counters.triangles += static_cast<long>(p.count / 3);
@@ -154,6 +167,88 @@ void Renderer::Impl::setLitSceneryCommon(const Environment& env, const Mat4& vie
   glUniform2f(lu.fog, env.fogStart, env.fogEnd);
 }
 
+size_t Renderer::Impl::placementOf(const Item& it) {
+  const Mat4 m = drawnMatrix(it.renderer->object());
+  size_t spare = placements.size();
+  for (size_t i = 0; i < placements.size(); ++i) {
+    Placement& p = placements[i];
+    if (p.used) continue;
+    if (p.model == it.model->id && p.matrix == m) {
+      p.used = true;
+      return i;
+    }
+    if (spare == placements.size()) spare = i;
+  }
+  // New, or moved: a placement no item claimed this frame takes it.
+  if (spare == placements.size()) placements.emplace_back();
+  Placement& p = placements[spare];
+  p.model = it.model->id;
+  p.matrix = m;
+  p.used = true;
+  p.bounds.clear();
+  for (const ModelPart& part : it.model->parts)
+    p.bounds.push_back(transformBounds(m, part.bounds));
+  return spare;
+}
+
+void Renderer::Impl::collectSceneryParts(const Environment& env, const Vec3& camPos,
+                                         const Frustum& planes, bool distant) {
+  partItems.clear();
+  for (size_t i = 0; i < scenery.size(); ++i) {
+    const Item& it = scenery[i];
+    const Placement& place = placements[sceneryPlaces[i]];
+    const std::vector<ModelPart>& parts = it.model->parts;
+    for (size_t k = 0; k < parts.size(); ++k) {
+      const ModelPart& p = parts[k];
+      if (p.distant != distant || p.count == 0) continue;
+      const Bounds& b = place.bounds[k];
+      const float d = glm::distance(glm::clamp(camPos, b.min, b.max), camPos);
+      if (d < p.shownFrom || d >= p.shownUntil) continue;
+      // Low scenery past the end of the fog is the fog's colour, as is the sky behind it
+      // at the horizon: skip it.
+      if (!distant && d > env.fogEnd + 10.0f) continue;
+      if (!boundsVisible(planes, b)) continue;
+      partItems.push_back({it.model, &place, &p, d});
+    }
+  }
+  std::sort(partItems.begin(), partItems.end(),
+            [](const PartItem& a, const PartItem& b) { return a.distance < b.distance; });
+}
+
+void Renderer::Impl::drawSceneryRun(size_t begin, size_t end) {
+  const GpuModel& g = *partItems[begin].model;
+  const GLsizei n = static_cast<GLsizei>(end - begin);
+  drawCounts.clear();
+  drawOffsets.clear();
+  drawFirsts.clear();
+  for (size_t i = begin; i < end; ++i) {
+    const ModelPart& p = *partItems[i].part;
+    drawCounts.push_back(static_cast<GLsizei>(p.count));
+    if (g.lit)
+      drawOffsets.push_back(reinterpret_cast<const void*>(p.first * sizeof(uint32_t)));
+    else
+      drawFirsts.push_back(static_cast<GLint>(p.first));
+    counters.triangles += static_cast<long>(p.count / 3);
+  }
+  if (multiDraw) {
+    // One call for the whole run: the driver sets up its state and flushes once.
+    if (g.lit)
+      glMultiDrawElements(GL_TRIANGLES, drawCounts.data(), GL_UNSIGNED_INT, drawOffsets.data(), n);
+    else
+      glMultiDrawArrays(GL_TRIANGLES, drawFirsts.data(), drawCounts.data(), n);
+    ++counters.drawCalls;
+    return;
+  }
+  for (GLsizei i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (g.lit)
+      glDrawElements(GL_TRIANGLES, drawCounts[k], GL_UNSIGNED_INT, drawOffsets[k]);
+    else
+      glDrawArrays(GL_TRIANGLES, drawFirsts[k], drawCounts[k]);
+    ++counters.drawCalls;
+  }
+}
+
 void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                                  const Mat4& viewProj, const Frustum& planes, int w, int h) {
   const Vec3 camPos = drawnPosition(cam.object());
@@ -168,6 +263,11 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
   const Mat4 farViewProj = glm::perspective(fov, aspect, 20.0f, 4000.0f) * view;
   Frustum farPlanes;
   frustumPlanes(farViewProj, farPlanes);
+  for (Placement& p : placements)
+    p.used = false;
+  sceneryPlaces.clear();
+  for (const Item& it : scenery)
+    sceneryPlaces.push_back(placementOf(it));
   // Most scenery is lit when uploaded and drawn by the lit program; the rest by the world
   // program, whose frame uniforms the models already set.
   setLitSceneryCommon(env, viewProj, camPos);
@@ -179,24 +279,8 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
   };
   for (int pass = 0; pass < 2; ++pass) {
     const bool distant = pass == 1;
-    partItems.clear();
-    for (const Item& it : scenery) {
-      const Mat4 m = drawnMatrix(it.renderer->object());
-      for (const ModelPart& p : it.model->parts) {
-        if (p.distant != distant || p.count == 0) continue;
-        const Bounds b = transformBounds(m, p.bounds);
-        const float d = glm::distance(glm::clamp(camPos, b.min, b.max), camPos);
-        if (d < p.shownFrom || d >= p.shownUntil) continue;
-        if (!boundsVisible(distant ? farPlanes : planes, b)) continue;
-        // Low scenery past the end of the fog is the fog's colour, as is the sky behind it
-        // at the horizon: skip it.
-        if (!distant && d > env.fogEnd + 10.0f) continue;
-        partItems.push_back({it.model, &p, d});
-      }
-    }
+    collectSceneryParts(env, camPos, distant ? farPlanes : planes, distant);
     if (partItems.empty()) continue;
-    std::sort(partItems.begin(), partItems.end(),
-              [](const PartItem& a, const PartItem& b) { return a.distance < b.distance; });
     if (distant) {
       glDepthRangef(NearDepthShare, 1.0f);
       use(true);
@@ -204,26 +288,21 @@ void Renderer::Impl::drawScenery(const Environment& env, const Camera& cam, cons
       use(false);
       glUniformMatrix4fv(wu.viewProj, 1, GL_FALSE, glm::value_ptr(farViewProj));
     }
-    const GpuModel* bound = nullptr;
-    for (const PartItem& pi : partItems) {
-      if (pi.model != bound) {
-        bound = pi.model;
-        use(bound->lit);
-        glBindVertexArray(bound->vao);
-        const Item* owner = nullptr;
-        for (const Item& it : scenery)
-          if (it.model == bound) owner = &it;
-        const Mat4 m = owner ? drawnMatrix(owner->renderer->object()) : Mat4(1.0f);
-        glUniformMatrix4fv(litInUse ? lu.model : wu.model, 1, GL_FALSE, glm::value_ptr(m));
-      }
-      if (bound->lit)
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(pi.part->count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(pi.part->first * sizeof(uint32_t)));
+    // Near to far, each stretch of parts of one placement in one go.
+    for (size_t begin = 0; begin < partItems.size();) {
+      size_t end = begin + 1;
+      while (end < partItems.size() && partItems[end].placement == partItems[begin].placement)
+        ++end;
+      const GpuModel& g = *partItems[begin].model;
+      use(g.lit);
+      glBindVertexArray(g.vao);
+      if (g.lit)
+        glUniformMatrix4fv(lu.model, 1, GL_FALSE,
+                           glm::value_ptr(partItems[begin].placement->matrix));
       else
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(pi.part->first),
-                     static_cast<GLsizei>(pi.part->count));
-      ++counters.drawCalls;
-      counters.triangles += static_cast<long>(pi.part->count / 3);
+        setPlacement(partItems[begin].placement->matrix, {});
+      drawSceneryRun(begin, end);
+      begin = end;
     }
   }
 }

@@ -58,6 +58,8 @@ Renderer::Impl::~Impl() {
 
 bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& error) {
   gles = es;
+  // Desktop GL has drawn many ranges in one call since 1.4; OpenGL ES needs the extension.
+  multiDraw = !es || epoxy_has_gl_extension("GL_EXT_multi_draw_arrays");
   header = GlContext::shaderHeader(es);
   // A menu or loading screen draws the sky (in screen mode) and the UI, so the first frame
   // needs only these two; every other program is built by the warm-up, after it.
@@ -86,6 +88,11 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
   items.reserve(256);
   scenery.reserve(8);
   partItems.reserve(256);
+  placements.reserve(8);
+  sceneryPlaces.reserve(8);
+  drawOffsets.reserve(256);
+  drawFirsts.reserve(256);
+  drawCounts.reserve(256);
   pose.reserve(32);
   sprites.reserve(8192);
   spriteIndices.reserve(12288);
@@ -99,7 +106,7 @@ bool Renderer::Impl::init(bool es, const std::string& fontPath, std::string& err
 // The world program, in the opaque models' state.
 void Renderer::Impl::warmWorld(std::string& error) {
   if (!world.build(header, WorldVertex, WorldFragment, "world", error)) return;
-  wu = {world.uniform("uViewProj"),   world.uniform("uModel"),         world.uniform("uTint1"),
+  wu = {world.uniform("uViewProj"),   world.uniform("uPose"),          world.uniform("uTint1"),
         world.uniform("uTint2"),      world.uniform("uSunDir"),        world.uniform("uSunColor"),
         world.uniform("uAmbientSky"), world.uniform("uAmbientGround"), world.uniform("uCameraPos"),
         world.uniform("uGlowGain"),   world.uniform("uFogColor"),      world.uniform("uFog"),
@@ -114,7 +121,7 @@ void Renderer::Impl::warmWorld(std::string& error) {
   setOpaqueState();
   const Mat4 identity(1.0f);
   setWorldCommon(Environment{}, identity, Vec3(0.0f));
-  glUniformMatrix4fv(wu.model, 1, GL_FALSE, glm::value_ptr(identity));
+  setPlacement(identity, {});
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
@@ -296,8 +303,10 @@ void Renderer::Impl::renderScene(World& e, int w, int h, const UiDrawList* over)
   }
   if (!cam) {
     // Without a 3D view the sky is the whole scene, and it too is left undrawn under the
-    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels).
-    counters.uiMasked = over ? ui.maskOpaque(*over, w, h) : 0;
+    // UI's opaque pieces (the hills and ground of a menu's backdrop, its panels). Not before
+    // the warm-up has built the code for the mask and for a depth-tested sky: the first
+    // frames (splash, loading) would build it and show later.
+    counters.uiMasked = over && warm() ? ui.maskOpaque(*over, w, h) : 0;
     if (counters.uiMasked > 0) {
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);

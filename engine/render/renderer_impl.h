@@ -12,13 +12,16 @@
 #include "engine/render/radial_fill_renderer.h"
 #include "engine/render/shader.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/render/world_shaders.h"
 #include "engine/ui/ui_draw_list.h"
 
 #include <epoxy/gl.h>
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gallop {
@@ -74,6 +77,10 @@ float maxScale(const Mat4& m);
 // The box around a transformed box.
 Bounds transformBounds(const Mat4& m, const Bounds& b);
 
+// The pose channels a model can use: each takes one of the world program's pose slots,
+// after the model's own.
+inline constexpr int MaxPoseChannels = PoseSlots - 1;
+
 // A model library mesh on the GPU: its own vertex array, and its parts.
 struct GpuModel {
   GLuint vao = 0, vbo = 0;
@@ -81,8 +88,14 @@ struct GpuModel {
   bool ready = false;  // uploaded
   bool failed = false; // registered but unusable (not drawn)
   bool lit = false;    // lit when uploaded (ModelDesc::bakedLight): drawn by the lit program
+  unsigned id = 0;     // this upload's number, never reused by another
   // Parts; in a lit model `first` and `count` count indices rather than vertices.
   std::vector<ModelPart> parts;
+  // The parts that draw together, merged: neighbours in the vertex array shown over the same
+  // distances (a horse's parts at one level of detail). Only `first`, `count` and the
+  // distances are kept; their vertices carry their pose slots.
+  std::vector<ModelPart> runs;
+  int channels = 0;   // pose channels the vertices are placed by (0..MaxPoseChannels)
   Bounds fixedBounds; // model space, every fixed part
   bool hazed = false; // some vertices keep their colour through the fog
 };
@@ -102,12 +115,16 @@ private:
   void release();
   // Uploads a mesh lit by its scenery's fixed light, with its shared vertices indexed.
   void uploadLit(GpuModel& g, const ModelMesh& mesh, const Environment& light);
+  // Uploads a mesh drawn by the world program, each posed part's vertices marked with the
+  // slot of its channel.
+  void uploadPosed(GpuModel& g, const ModelMesh& mesh, const ModelDesc& desc, std::string_view key);
   // Index: handle - 1. Boxed, so that growing the list keeps the frame's pointers valid.
   std::vector<std::unique_ptr<GpuModel>> models_;
   GpuModel& upload(ModelHandle h);
   std::vector<ModelHandle> warned_;
   unsigned generation_ = 0;
-  size_t uploaded_ = 0; // models of the library looked at by uploadNew
+  size_t uploaded_ = 0;  // models of the library looked at by uploadNew
+  unsigned uploads_ = 0; // GpuModel::id of the last upload
 };
 
 } // namespace render
@@ -125,8 +142,8 @@ struct Renderer::Impl {
 
   // World uniforms.
   struct {
-    GLint viewProj, model, tint1, tint2, sunDir, sunColor, ambSky, ambGround, camera, glow,
-        fogColor, fog, rim;
+    GLint viewProj, pose, tint1, tint2, sunDir, sunColor, ambSky, ambGround, camera, glow, fogColor,
+        fog, rim;
   } wu{};
   struct {
     GLint inverse, camera, top, horizon, fogColor, sunDir, sunColor, screenMode, grid;
@@ -175,14 +192,31 @@ struct Renderer::Impl {
     float distance;
   };
   std::vector<Item> items;   // models, near to far
-  std::vector<Item> scenery; // scenery models, their parts drawn one by one
+  std::vector<Item> scenery; // scenery models, their parts culled and sorted one by one
+  // A scenery model where one object puts it, with its parts' world bounds: scenery stands
+  // still, so the bounds are worked out again only when the model or its matrix changes.
+  struct Placement {
+    unsigned model = 0; // GpuModel::id
+    Mat4 matrix{1.0f};
+    std::vector<Bounds> bounds; // per part, world space
+    bool used = false;          // by this frame
+  };
+  std::vector<Placement> placements; // grows, never shrinks: the items point into it
+  std::vector<size_t> sceneryPlaces; // this frame's placements, one per scenery item
   struct PartItem {
     const render::GpuModel* model;
+    const Placement* placement;
     const ModelPart* part;
     float distance;
   };
   std::vector<PartItem> partItems;
+  // One multi-draw's ranges: index offsets (lit) or first vertices, and counts.
+  std::vector<const void*> drawOffsets;
+  std::vector<GLint> drawFirsts;
+  std::vector<GLsizei> drawCounts;
+  bool multiDraw = false; // the context draws several ranges in one call
   std::vector<Mat4> pose; // scratch for pose functions
+  std::array<Vec4, 3 * render::PoseSlots> poseRows{}; // the world program's pose slots
   UiDrawList uiList;
   bool maskUi = true;         // see Renderer::maskUnderUi
   float interpolation = 1.0f; // this frame's place between the last two steps, 0..1
@@ -236,6 +270,16 @@ struct Renderer::Impl {
   void drawModel(const Item& it, const render::Frustum& planes, float fogEnd, float seconds);
   void drawScenery(const Environment& env, const Camera& cam, const Mat4& view,
                    const Mat4& viewProj, const render::Frustum& planes, int w, int h);
+  // The index in `placements` of a scenery item's placement, its part bounds up to date.
+  size_t placementOf(const Item& it);
+  // Gathers the scenery parts of one depth pass (distant or not) that show, near to far.
+  void collectSceneryParts(const Environment& env, const Vec3& camPos,
+                           const render::Frustum& planes, bool distant);
+  // Draws partItems[begin, end), parts of one placement, in as few calls as the context allows.
+  void drawSceneryRun(size_t begin, size_t end);
+  // Sets the world program's pose slots: the model's matrix, then model × pose[c] for each
+  // of `channels` channels.
+  void setPlacement(const Mat4& model, std::span<const Mat4> pose);
   // The billboard pass over a view of `width` × `height` pixels.
   void drawBillboards(World& e, const Environment& env, Camera& cam, const Mat4& viewProj,
                       int width, int height);

@@ -4,13 +4,17 @@
 
 namespace gallop::render {
 
+// Places of one model's vertices: slot 0 is the model's own matrix, slot n the matrix of
+// its pose channel n - 1 (model times pose), so a posed model draws in one call. Each slot
+// is the top three rows of an affine matrix.
+inline constexpr int PoseSlots = 16;
 inline const char* WorldVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec3 aFlags; // tint slot, glow 0..255, haze 0..255
+layout(location = 3) in vec4 aFlags; // tint slot, glow 0..255, haze 0..255, pose slot
 uniform mat4 uViewProj;
-uniform mat4 uModel;
+uniform vec4 uPose[48]; // PoseSlots × 3 rows
 uniform vec3 uTint1;
 uniform vec3 uTint2;
 uniform vec3 uSunDir;
@@ -24,8 +28,10 @@ uniform vec2 uFog; // start, end (metres)
 uniform vec4 uRim; // edge highlight: colour, strength (0: none)
 out vec3 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vec3 n = normalize(mat3(uModel) * aNormal);
+  int slot = int(aFlags.w) * 3;
+  vec4 r0 = uPose[slot], r1 = uPose[slot + 1], r2 = uPose[slot + 2];
+  vec4 world = vec4(dot(r0, vec4(aPos, 1.0)), dot(r1, vec4(aPos, 1.0)), dot(r2, vec4(aPos, 1.0)), 1.0);
+  vec3 n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
   vec3 base = aColor.rgb;
   if (aFlags.x > 1.5) base *= uTint2;
   else if (aFlags.x > 0.5) base *= uTint1;

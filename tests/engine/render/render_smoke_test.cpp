@@ -512,6 +512,7 @@ TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
     }
   };
   Renderer& renderer = offscreen.renderer();
+  renderer.finishWarmUp(); // screens mask only once the code for it is built
   // Each run on its own, so that the frames one keeps are never the other's.
   auto run = [&](bool mask, long& masked, int& firstQuads) {
     renderer.maskUnderUi(mask);
@@ -680,6 +681,95 @@ TEST_F(RenderSmoke, WarmUpBehindAMenuLeavesNoTraceAndEndsReady) {
   offscreen.renderFrame(f.engine, after);
   const Rgb sky = at(after, Width / 2, 3);
   EXPECT_GT(sky.b, sky.r + 40);
+}
+
+// A model of three posed parts draws in one call: the red box where channel 0 lifts it
+// left, the blue one where channel 1 lifts it right, and the green part of a channel the
+// model does not have at the model's own origin, unposed.
+TEST_F(RenderSmoke, PosedPartsDrawInOneCallWhereTheirChannelsPutThem) {
+  ModelDesc d;
+  d.build = [](ModelMesh& out) {
+    MeshBuilder m;
+    for (const auto& [color, channel] :
+         {std::pair{Vec3(1, 0, 0), 0}, std::pair{Vec3(0, 0, 1), 1}, std::pair{Vec3(0, 1, 0), 5}}) {
+      m.clear();
+      m.color = color;
+      m.boxCentered({0, 0, 0}, Vec3(0.45f));
+      out.addPart(m, channel);
+    }
+  };
+  d.pose = [](const SceneObject&, float, std::span<Mat4> out) {
+    out[0] = glm::translate(Mat4(1.0f), Vec3(-1.5f, 1.6f, 0));
+    out[1] = glm::translate(Mat4(1.0f), Vec3(1.5f, 1.6f, 0));
+  };
+  d.channels = 2;
+  d.cullCenter = {0, 1, 0};
+  d.cullRadius = 3.0f;
+  const ModelHandle trio = ModelLibrary::shared().add("test|posed trio", std::move(d));
+  auto draws = [&](bool withTrio, std::vector<uint8_t>& px, Fixture& f) {
+    f.horse->setActive(false);
+    SceneObject& o = f.engine.scenes.active().create("Trio");
+    o.setPosition({280, 0, 700});
+    auto& r = o.add<ModelRenderer>();
+    r.model = trio;
+    r.castShadow = false; // its shadow would be a draw of its own
+    o.setActive(withTrio);
+    f.engine.step(1.0f / 60.0f);
+    offscreen.renderFrame(f.engine, px);
+    return offscreen.renderer().counters().drawCalls;
+  };
+  std::vector<uint8_t> px;
+  Fixture without, with;
+  const int base = draws(false, px, without);
+  EXPECT_EQ(draws(true, px, with), base + 1);
+  auto seen = [&](const Vec3& p) {
+    const Vec3 s = with.camera->worldToScreen(p, Width, Height);
+    EXPECT_GT(s.z, 0.0f);
+    return at(px, static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  const Rgb left = seen({280 - 1.5f, 1.6f, 700}), right = seen({280 + 1.5f, 1.6f, 700}),
+            low = seen({280, 0.2f, 700});
+  EXPECT_GT(left.r, left.b + 60) << "channel 0's part";
+  EXPECT_GT(right.b, right.r + 60) << "channel 1's part";
+  EXPECT_GT(low.g, low.r + 60) << "the part of a missing channel stays at the origin";
+}
+
+// Two scenery objects sharing one model each draw it where they stand, and one that moves
+// is drawn (and culled) at its new place.
+TEST_F(RenderSmoke, SceneryObjectsSharingAModelDrawWhereEachStands) {
+  ModelDesc d;
+  d.build = [](ModelMesh& out) {
+    MeshBuilder m;
+    m.color = {0.1f, 0.9f, 0.1f};
+    m.boxCentered({0, 1, 0}, Vec3(0.8f));
+    out.addPart(m);
+  };
+  d.scenery = true;
+  const ModelHandle post = ModelLibrary::shared().add("test|scenery post", std::move(d));
+  Fixture f;
+  f.horse->setActive(false);
+  SceneObject* posts[2];
+  for (int i = 0; i < 2; ++i) {
+    posts[i] = &f.engine.scenes.active().create("Post");
+    posts[i]->setPosition({i == 0 ? 277.0f : 283.0f, 0, 698});
+    posts[i]->add<ModelRenderer>().model = post;
+  }
+  f.engine.step(1.0f / 60.0f);
+  auto green = [&](const std::vector<uint8_t>& px, const Vec3& p) {
+    const Vec3 s = f.camera->worldToScreen(p, Width, Height);
+    const Rgb c = at(px, static_cast<int>(s.x), static_cast<int>(s.y));
+    return c.g > c.r + 60 && c.g > c.b + 60;
+  };
+  std::vector<uint8_t> px;
+  offscreen.renderFrame(f.engine, px);
+  EXPECT_TRUE(green(px, {277, 1, 698}));
+  EXPECT_TRUE(green(px, {283, 1, 698}));
+  posts[1]->setPosition({280, 0, 698});
+  f.engine.step(1.0f / 60.0f);
+  f.engine.step(1.0f / 60.0f);
+  offscreen.renderFrame(f.engine, px);
+  EXPECT_TRUE(green(px, {280, 1, 698})) << "drawn where it moved to";
+  EXPECT_FALSE(green(px, {283, 1, 698})) << "and no longer where it stood";
 }
 
 TEST_F(RenderSmoke, ModelsAreBuiltOnFirstDrawOnly) {
