@@ -81,7 +81,9 @@ const char* glyphRows(char ch) {
   }
 }
 
-void blockText(MeshBuilder& m, const char* text, float cx, float y0, float faceZ, float pixel) {
+void blockText(MeshBuilder& m, const char* text, float cx, float y0, float faceZ, float pixel,
+               MeshBuilder* edges) {
+  MeshBuilder& top = edges ? *edges : m;
   const size_t n = std::char_traits<char>::length(text);
   const float advance = 6.0f * pixel;
   const float width = advance * static_cast<float>(n) - pixel;
@@ -102,7 +104,7 @@ void blockText(MeshBuilder& m, const char* text, float cx, float y0, float faceZ
         // The run's face and its top edge: its other sides are a few centimetres deep.
         const float z = faceZ + 0.08f, y2 = y1 + pixel;
         m.quad({x1, y1, z}, {x1, y2, z}, {x0, y2, z}, {x0, y1, z});
-        m.quad({x1, y2, z}, {x1, y2, faceZ}, {x0, y2, faceZ}, {x0, y2, z});
+        top.quad({x1, y2, z}, {x1, y2, faceZ}, {x0, y2, faceZ}, {x0, y2, z});
         c = end - 1;
       }
   }

@@ -107,10 +107,15 @@ void buildGate(Chunks& chunks, const Track& t, float z, const char* word, bool f
   }
   m.color = white;
   m.glow = 230;
+  // The letters' top edges, a few centimetres deep, are under a pixel past the detail
+  // distance: only the near copy of the gate has them.
+  MeshBuilder& edges = chunks.at(t.midX(), z, white, NearOnly);
+  edges.glow = 230;
   const float pixel = finish ? 0.28f : 0.22f;
   const float textY = beam0 + ((height - beam0) - 7.0f * pixel) * 0.5f;
-  blockText(m, word, t.midX(), textY, face, pixel);
+  blockText(m, word, t.midX(), textY, face, pixel, &edges);
   m.glow = 0;
+  edges.glow = 0;
   // Flags on top of the towers.
   for (float x : {x0, x1}) {
     MeshBuilder& f = chunks.at(x, z, Vec3(0.9f));
