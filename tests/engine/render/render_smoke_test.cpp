@@ -75,6 +75,27 @@ ModelHandle figureModel() {
 }
 
 // A ground with one green figure and a camera behind it, plus a red button.
+// A menu-like scene: no 3D view, a sky from `top` to `horizon`, and a canvas for pieces.
+std::unique_ptr<Scene> stillScreen(Vec3 top, Vec3 horizon, SceneObject*& canvas) {
+  auto scene = std::make_unique<Scene>("MainMenu", 1);
+  scene->environment.clearOnly = true;
+  scene->environment.skyTop = top;
+  scene->environment.skyHorizon = horizon;
+  canvas = &scene->create("Canvas");
+  canvas->add<Canvas>();
+  return scene;
+}
+
+// An image on `canvas` at `pos` (pixels from its top-left corner) of `size`.
+SceneObject& addPiece(SceneObject& canvas, Vec2 pos, Vec2 size, Vec4 color, float radius) {
+  SceneObject& o = canvas.addChild("Piece");
+  o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
+  Image& image = o.add<Image>();
+  image.color = color;
+  image.cornerRadius = radius;
+  return o;
+}
+
 struct Fixture {
   Engine engine;
   SceneObject* horse = nullptr;
@@ -456,12 +477,7 @@ TEST_F(RenderSmoke, TheWorldIsSkippedOnlyUnderWhatTheUiCoversOpaquely) {
   auto build = [](Fixture& f) {
     SceneObject* canvas = f.engine.scenes.active().find("Canvas");
     auto piece = [&](Vec2 pos, Vec2 size, Vec4 color, float radius) -> SceneObject& {
-      SceneObject& o = canvas->addChild("Piece");
-      o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
-      Image& image = o.add<Image>();
-      image.color = color;
-      image.cornerRadius = radius;
-      return o;
+      return addPiece(*canvas, pos, size, color, radius);
     };
     SceneObject& panel = piece({101, 151}, {301, 181}, {0.1f, 0.2f, 0.7f, 1.0f}, 31);
     SceneObject& label = panel.addChild("Label");
@@ -515,19 +531,10 @@ TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
     RectTransform* mover = nullptr;
     SceneObject* leaver = nullptr;
     Screen() {
-      auto scene = std::make_unique<Scene>("MainMenu", 1);
-      scene->environment.clearOnly = true;
-      scene->environment.skyTop = {0.1f, 0.2f, 0.9f};
-      scene->environment.skyHorizon = {0.9f, 0.6f, 0.3f};
-      SceneObject& canvas = scene->create("Canvas");
-      canvas.add<Canvas>();
+      SceneObject* canvas = nullptr;
+      auto scene = stillScreen({0.1f, 0.2f, 0.9f}, {0.9f, 0.6f, 0.3f}, canvas);
       auto piece = [&](Vec2 pos, Vec2 size, Vec4 color, float radius) -> SceneObject& {
-        SceneObject& o = canvas.addChild("Piece");
-        o.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, pos, size);
-        Image& image = o.add<Image>();
-        image.color = color;
-        image.cornerRadius = radius;
-        return o;
+        return addPiece(*canvas, pos, size, color, radius);
       };
       // Hills behind the ground, partly and wholly hidden by it, one a sprite.
       piece({201, 381}, {301, 301}, {0.3f, 0.6f, 0.3f, 1.0f}, 150);
@@ -592,18 +599,14 @@ TEST_F(RenderSmoke, AStillScreenSkipsItsSkyOnlyUnderWhatStaysCovered) {
 // a change in the UI or in the sky is drawn at once, never covered by the stale copy.
 TEST_F(RenderSmoke, StillScreensReuseTheirFrameAndRedrawWhatChanges) {
   Engine e;
-  auto scene = std::make_unique<Scene>("MainMenu", 1);
-  scene->environment.clearOnly = true;
-  scene->environment.skyTop = {0.0f, 0.0f, 1.0f};
-  scene->environment.skyHorizon = {0.0f, 0.0f, 1.0f};
-  SceneObject& canvas = scene->create("Canvas");
-  canvas.add<Canvas>();
-  SceneObject& panel = canvas.addChild("Panel");
+  SceneObject* canvas = nullptr;
+  auto scene = stillScreen({0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, canvas);
+  SceneObject& panel = canvas->addChild("Panel");
   panel.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {40, 40}, {400, 300});
   Image& shade = panel.add<Image>();
   shade.color = {1.0f, 0.0f, 0.0f, 0.5f};
   shade.cornerRadius = 30.0f;
-  SceneObject& dot = canvas.addChild("Dot");
+  SceneObject& dot = canvas->addChild("Dot");
   dot.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0}, {800, 400}, {100, 100});
   Image& dotImage = dot.add<Image>();
   dotImage.color = {0.0f, 1.0f, 0.0f, 1.0f};
