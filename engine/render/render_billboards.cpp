@@ -13,6 +13,7 @@
 #include "engine/fx/model_renderer.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/renderer_impl.h"
+#include "engine/render/vertex_layout.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -226,13 +227,6 @@ void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -2.0f);
-  // Each buffer is orphaned before it is filled, so the driver never waits for the last
-  // frame's draw to finish reading it.
-  auto stream = [](GLenum target, size_t bytes, size_t& capacity, const void* data) {
-    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
-  };
   if (!spriteIndices.empty()) {
     sprite.use();
     glUniformMatrix4fv(bu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -240,9 +234,10 @@ void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
     glUniform2f(bu.fog, env.fogStart, env.fogEnd);
     glBindVertexArray(spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    stream(GL_ARRAY_BUFFER, sprites.size() * sizeof(SpriteVertexData), spriteBytes, sprites.data());
-    stream(GL_ELEMENT_ARRAY_BUFFER, spriteIndices.size() * sizeof(uint32_t), spriteIndexBytes,
-           spriteIndices.data());
+    streamBuffer(GL_ARRAY_BUFFER, sprites.size() * sizeof(SpriteVertexData), spriteBytes,
+                 sprites.data());
+    streamBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteIndices.size() * sizeof(uint32_t), spriteIndexBytes,
+                 spriteIndices.data());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(spriteIndices.size()), GL_UNSIGNED_INT,
                    nullptr);
     ++counters.drawCalls;
@@ -256,8 +251,8 @@ void Renderer::Impl::flushBillboards(const Environment& env, const Vec3& camPos,
     glUniform1f(pu.pixelsPerMetre, billboardView.pixelsPerMetre);
     glBindVertexArray(pointVao);
     glBindBuffer(GL_ARRAY_BUFFER, pointVbo);
-    stream(GL_ARRAY_BUFFER, spritePointList.size() * sizeof(SpritePointData), pointBytes,
-           spritePointList.data());
+    streamBuffer(GL_ARRAY_BUFFER, spritePointList.size() * sizeof(SpritePointData), pointBytes,
+                 spritePointList.data());
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(spritePointList.size()));
     ++counters.drawCalls;
   }

@@ -100,7 +100,7 @@ struct GpuModel {
   // Parts; in a lit model `first` and `count` count indices rather than vertices.
   std::vector<ModelPart> parts;
   // The parts that draw together, merged: neighbours in the vertex array shown over the same
-  // distances (a horse's parts at one level of detail). Only `first`, `count` and the
+  // distances (a posed model's parts at one level of detail). Only `first`, `count` and the
   // distances are kept; their vertices carry their pose slots.
   std::vector<ModelPart> runs;
   int channels = 0;   // pose channels the vertices are placed by (0..MaxPoseChannels)

@@ -422,10 +422,7 @@ void UiRenderer::flush(int width, int height) {
 void UiRenderer::uploadVertices() {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const size_t bytes = vertices_.size() * sizeof(Vertex);
-  if (bytes > vboBytes_) vboBytes_ = std::max(bytes, vboBytes_ * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+  streamBuffer(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vboBytes_, vertices_.data());
 }
 
 // The attributes start at a batch of MaxQuads quads, so 16-bit indices reach them.

@@ -110,7 +110,7 @@ void UiRenderer::findHiddenBelow(const UiDrawList& list, size_t first, int width
     // more keeps the cut clear of the driver's rounding, as the depth mask does.
     const float top = r.y + 0.5f + EdgeMargin;
     below = std::min(below, top);
-    if (!keep_ || kept) belowKept = std::min(belowKept, top);
+    if (kept) belowKept = std::min(belowKept, top);
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// One attribute of an interleaved vertex, and the helper that sets up a whole layout on
-// the bound vertex array and buffer.
+// One attribute of an interleaved vertex, the helper that sets up a whole layout on the
+// bound vertex array and buffer, and the one that fills a buffer drawn from once a frame.
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 
@@ -25,6 +26,15 @@ inline void setVertexLayout(GLsizei stride, std::initializer_list<VertexAttribut
     glVertexAttribPointer(a.location, a.components, a.type, a.normalized, stride,
                           reinterpret_cast<const void*>(a.offset));
   }
+}
+
+// Fills the bound `target` buffer with `bytes` of `data` for this frame's draws. The storage
+// is orphaned first, so the driver never waits for an earlier draw still reading it, and it
+// grows (at least doubling) past `capacity` bytes, which the caller keeps between frames.
+inline void streamBuffer(GLenum target, size_t bytes, size_t& capacity, const void* data) {
+  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 } // namespace gallop::render

@@ -195,16 +195,28 @@ TEST(Lookups, SkipInactiveAndKeepHierarchyOrder) {
   EXPECT_EQ(e.scenes.active().countWithTag("Enemy"), 1);
 }
 
-TEST(Instantiate, DeepCopiesChildrenAndSettings) {
-  Engine e;
-  auto s = sceneWith();
-  auto& templates = s->create("Templates");
+namespace {
+
+// A template kept out of sight: "hay" (tag Enemy) under a hidden "Templates", with one
+// child "bale" at (1, 2, 3) that carries a Spy.
+SceneObject& addTemplate(Scene& s) {
+  auto& templates = s.create("Templates");
   templates.setActive(false);
   auto& t = templates.addChild("hay");
   t.setTag("Enemy");
   auto& part = t.addChild("bale");
   part.setLocalPosition({1, 2, 3});
-  auto& spy = part.add<Spy>();
+  part.add<Spy>();
+  return t;
+}
+
+} // namespace
+
+TEST(Instantiate, DeepCopiesChildrenAndSettings) {
+  Engine e;
+  auto s = sceneWith();
+  auto& t = addTemplate(*s);
+  auto& spy = *t.children()[0]->get<Spy>();
   spy.label = "copied";
   e.scenes.setActive(std::move(s));
   e.step(Dt);
@@ -242,13 +254,8 @@ TEST(Instantiate, CopiesMadeAheadActAsFreshOnes) {
   std::vector<std::string> log;
   Engine e;
   auto s = sceneWith();
-  auto& templates = s->create("Templates");
-  templates.setActive(false);
-  auto& t = templates.addChild("hay");
-  t.setTag("Enemy");
-  auto& part = t.addChild("bale");
-  part.setLocalPosition({1, 2, 3});
-  auto& spy = part.add<Spy>();
+  auto& t = addTemplate(*s);
+  auto& spy = *t.children()[0]->get<Spy>();
   spy.log = &log;
   auto& maker = s->create("Maker").add<CopyMaker>();
   maker.templ.reset(&t);
