@@ -129,6 +129,8 @@ int parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--width", width, "window width");
   cli.add_option("--height", height, "window height");
   cli.add_flag("--fullscreen", o.fullscreen, "start fullscreen");
+  cli.add_flag("--uncapped", o.uncapped,
+               "no vsync or frame pacing: frames run back to back (to measure throughput)");
   std::vector<std::string> presses, typing, swipes;
   cli.add_option("--press", presses,
                  "tap the visible control with this name or label at SECONDS (NAME@SECONDS)")

@@ -35,6 +35,7 @@ struct Options {
   int width = 1280;                  // --width: window width in pixels
   int height = 720;                  // --height: window height in pixels
   bool fullscreen = false;           // --fullscreen
+  bool uncapped = false;             // --uncapped: no vsync or pacing, frames back to back
   std::vector<TimedStep> presses;    // --press NAME@SECONDS (repeatable)
   std::vector<TimedStep> typing;     // --type TEXT@SECONDS (repeatable)
   std::vector<TimedStep> swipes;     // --swipe NAME@SECONDS (repeatable)

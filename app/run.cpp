@@ -290,6 +290,7 @@ int runWindowed(RunContext& c, int index, Clock::time_point launch, std::future<
   so.width = o.width;
   so.height = o.height;
   so.fullscreen = o.fullscreen;
+  so.vsync = !o.uncapped;
   so.frames = o.frames;
   so.seconds = o.seconds;
   so.screenshotPath = o.screenshotPath;

@@ -12,7 +12,8 @@ void FramePacer::begin(bool vsyncWanted) {
   const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
   paceMs_ = 0.0;
   // The offscreen driver's swaps never wait, whatever interval it reports: pace it too, so
-  // it never spins. Frame costs are measured before the sleep, so they stay the work alone.
+  // it never spins. Frame costs are measured before the sleep, so they stay the work alone
+  // (the game's, plus any wait for the GPU to finish the frame before).
   if (vsyncWanted && (offscreen || SDL_GL_GetSwapInterval() == 0)) {
     SDL_DisplayMode mode;
     const int rate =

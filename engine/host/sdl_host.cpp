@@ -128,7 +128,7 @@ void SdlHost::showLoadingFrame(SdlWindow& window, FramePacer& pacer, const SdlHo
     standIn.scenes.setActive(std::move(scene));
     window.renderer().render(standIn, w, h);
   }
-  window.present();
+  window.present(true);
   recordFrame(pacer, o);
 }
 
@@ -157,7 +157,7 @@ bool SdlHost::frame(Engine& engine, SdlWindow& window, SdlEvents& events, FrameP
   openAudioWhenHeard(engine);
   window.renderer().render(engine, w, h);
   capture.afterRender(w, h, engine.time.unscaledTime, asked.screenshotKey);
-  window.present();
+  window.present(stats_.frames == 0); // the first frame is timed until it is drawn
   recordFrame(pacer, o);
   if (stats_.frames == 1) afterFirstFrame(window, events, o);
   if (!window.renderer().failure().empty()) return false;

@@ -94,6 +94,7 @@ bool SdlWindow::startControllers() {
 }
 
 void SdlWindow::close() {
+  if (context_) dropFence(true);
   renderer_.reset(); // its GL objects go while the context lives
   if (context_) context_->destroy();
   context_.reset();
@@ -124,9 +125,28 @@ void SdlWindow::toggleFullscreen() {
   SDL_SetWindowFullscreen(window(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void SdlWindow::present() {
+void SdlWindow::present(bool waitForThis) {
   context_->swap();
-  glFinish(); // one frame in flight at most
+  if (waitForThis) {
+    glFinish();
+    dropFence();
+    return;
+  }
+  // The fence marks the end of this frame; the flush starts the GPU on it now (a swap of an
+  // offscreen surface flushes nothing). Then wait for the frame before, so the next frame's
+  // logic and drawing overlap this one's rasterisation but never run two frames ahead.
+  GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  dropFence(true);
+  inFlight_ = fence;
+}
+
+void SdlWindow::dropFence(bool wait) {
+  if (!inFlight_) return;
+  GLsync fence = static_cast<GLsync>(inFlight_);
+  if (wait) glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000); // 1 s at most
+  glDeleteSync(fence);
+  inFlight_ = nullptr;
 }
 
 } // namespace gallop

@@ -64,15 +64,21 @@ public:
   bool minimised() const;
   // Switches between desktop fullscreen and a window.
   void toggleFullscreen();
-  // Presents the frame and waits until the GPU has drawn it, so at most one frame is in
-  // flight (an offscreen driver would otherwise queue frames without bound).
-  void present();
+  // Presents the frame and waits until the GPU has drawn the one before it, so the CPU
+  // builds the next frame while the GPU draws this one, and at most one frame is in flight
+  // (an offscreen driver would otherwise queue frames without bound). `waitForThis` waits
+  // for this frame itself, for a frame whose time on screen is measured (the first).
+  void present(bool waitForThis = false);
 
 private:
+  // Waits for the fence of the frame in flight when `wait`, then deletes it.
+  void dropFence(bool wait = false);
+
   std::unique_ptr<GlContext> context_;
   std::unique_ptr<Renderer> renderer_;
   std::string glRenderer_;
   std::string glVersion_;
+  void* inFlight_ = nullptr; // the fence of the frame the GPU may still be drawing
   bool videoStarted_ = false;
   bool noDisplay_ = false;
   bool controllers_ = false;

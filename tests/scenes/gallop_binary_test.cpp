@@ -235,7 +235,7 @@ TEST(GallopBinary, PeakMemoryLeavesOutTheLauncher) {
 
 // A windowed run reports its start-up stages: the splash is its own first frame; a run
 // that starts in another scene shows a loading frame first and prepares the scene behind
-// it, and then runs that scene as usual.
+// it, and then runs that scene as usual, paced or (--uncapped) frame after frame.
 TEST(GallopBinary, WindowedRunsReportTheirStartUpStages) {
   auto dir = tempDir() / "startup";
   std::filesystem::create_directories(dir);
@@ -245,7 +245,8 @@ TEST(GallopBinary, WindowedRunsReportTheirStartUpStages) {
     bool loadingFrame;
   };
   for (const Case& c : {Case{"", "splash", false}, Case{"--scene sand --autopilot", "sand", true},
-                        Case{"--scene MainMenu", "MainMenu", true}}) {
+                        Case{"--scene MainMenu", "MainMenu", true},
+                        Case{"--scene sand --autopilot --uncapped", "sand", true}}) {
     SCOPED_TRACE(c.args);
     auto report = dir / "report.json";
     Result r = run("env SDL_VIDEODRIVER=offscreen " + std::string(GALLOP_BINARY) + " " + c.args +
@@ -258,6 +259,9 @@ TEST(GallopBinary, WindowedRunsReportTheirStartUpStages) {
     ASSERT_FALSE(j.is_discarded());
     EXPECT_EQ(j["loads"], nlohmann::json::array({c.scene})) << "the loading frame is no scene";
     EXPECT_EQ(j["frames"], 8);
+    // The offscreen driver's swaps never wait, so a run is paced unless it asked not to be.
+    const bool uncapped = std::string(c.args).find("--uncapped") != std::string::npos;
+    EXPECT_EQ(j["render"]["pace_ms"].get<double>() > 0.0, !uncapped);
     const nlohmann::json& s = j["startup"];
     for (const char* stage :
          {"options", "engine", "prefs_and_adverts", "window", "window_video", "window_context",
