@@ -88,10 +88,14 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
     showLoadingFrame(window, pacer, o);
     afterFirstFrame(window, events, o);
     startScene();
-    // The scene's meshes and every program are made while the loading frame shows, so the
-    // scene's frames pay neither; that wait is not game time.
+    // The scene's meshes and every program are made, and the scene drawn out of sight, while
+    // the loading frame shows, so the scene's frames pay none of it; that wait is not game time.
     const auto t = Clock::now();
-    window.renderer().prepareScene();
+    int winW = 0, winH = 0, w = 0, h = 0;
+    window.sizes(winW, winH, w, h);
+    engine.screenWidth = w;
+    engine.screenHeight = h;
+    window.renderer().prepareScene(engine, w, h);
     stats_.warmUpMs = msBetween(t, Clock::now());
     pacer.restartClock();
   } else {

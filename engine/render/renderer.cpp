@@ -369,9 +369,18 @@ void Renderer::finishWarmUp() {
     impl_->warmUp(impl_->warmPiece++);
 }
 
-void Renderer::prepareScene() {
+void Renderer::prepareScene(World& world, int width, int height) {
   finishWarmUp();
-  if (impl_->ready) impl_->gpu.uploadNew();
+  if (!impl_->ready) return;
+  impl_->gpu.uploadNew();
+  // A software driver builds its code for a program in a pipeline state at the first draw
+  // that uses the pair (the UI's panels drawn into their atlas, the labels, the horses'
+  // shadows...): tens of ms in the first frames otherwise. Twice, because the UI composes a
+  // panel into its atlas once it has held still for two frames. The wait keeps that work out
+  // of the first frame's time as well.
+  for (int i = 0; i < 2; ++i)
+    render(world, width, height);
+  glFinish();
 }
 
 const std::string& Renderer::failure() const { return impl_->failure; }

@@ -48,9 +48,11 @@ public:
   bool warmUpStep();
   // Runs what is left of the warm-up now (a frame that draws the 3D scene does so first).
   void finishWarmUp();
-  // Builds and uploads the meshes of every model registered so far and finishes the
-  // warm-up, so that the first frame of a freshly built scene pays neither.
-  void prepareScene();
+  // Builds and uploads the meshes of every model registered so far, finishes the warm-up,
+  // then draws `world` twice out of sight and waits for it (the next frame clears it): the
+  // driver builds its code for each pipeline state the scene draws in, and the UI composes
+  // the scene's labels and panels. The first frames of a freshly built scene pay none of it.
+  void prepareScene(World& world, int width, int height);
   // Why the renderer stopped ("" while it works): a program of the warm-up did not build.
   const std::string& failure() const;
   // Starts the set-up that needs no GL context (UI sprites, the font) on worker threads, so
