@@ -11,6 +11,9 @@
 
 namespace gallop::render::ui_internal {
 
+// Quads per draw call: their indices are 16-bit.
+inline constexpr int MaxQuads = 16000;
+
 // A label atlas that fills again within this many frames of starting afresh grows: the
 // labels on screen then change faster than composing them anew is worth. Filling more slowly,
 // it starts afresh at its size, so a long race of changing labels does not grow it.
