@@ -227,6 +227,7 @@ void UiRenderer::releaseCaches() {
     glGenTextures(1, &labelTexture_);
     labelTextureHeight_ = 0;
   }
+  std::vector<uint8_t>().swap(labelImage_);
   groupCache_.clear();
   groupAtlas_.reset();
   groups_.clear();
@@ -336,6 +337,7 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
   ++frame_;
   draws_ = 0;
   reusedCommands_ = 0;
+  labelRenewals_ = 0;
   if (!programs_[0].shader || width <= 0 || height <= 0) return;
   font_.beginFrame();
   const size_t first = reused_ ? std::min(kept_.commands.size(), list.commands.size()) : 0;

@@ -80,6 +80,8 @@ public:
   int quads() const { return static_cast<int>(vertices_.size() / 4); }
   // Draw calls made by the last draw.
   int draws() const { return draws_; }
+  // Label textures the last draw made anew to take new labels (not written in place).
+  int labelRenewals() const { return labelRenewals_; }
 
 private:
   static constexpr float HugeClip = 1e30f;
@@ -197,6 +199,8 @@ private:
   LabelAtlas labels_;
   unsigned labelTexture_ = 0;
   int labelTextureHeight_ = 0;
+  std::vector<uint8_t> labelImage_; // the label atlas's texels, for a texture of its own
+  int labelRenewals_ = 0;           // label textures the last draw made anew
   std::unordered_map<uint64_t, Label> labelCache_;
   std::vector<uint32_t> signature_; // scratch
   std::vector<float> compose_;      // scratch, RGBA

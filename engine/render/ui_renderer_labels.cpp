@@ -3,7 +3,10 @@
 
 #include "engine/render/ui_renderer.h"
 
+#include "engine/core/log.h"
+#include "engine/render/shader.h"
 #include "engine/render/ui_renderer_internal.h"
+#include "engine/render/vertex_layout.h"
 
 #include <epoxy/gl.h>
 
@@ -256,19 +259,35 @@ bool UiRenderer::composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int p
 
 void UiRenderer::uploadLabels() {
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, labelTexture_);
-  if (labelTextureHeight_ != labels_.height()) {
+  if (!labels_.patches().empty()) {
+    const int height = labels_.height();
+    const size_t rowBytes = static_cast<size_t>(LabelAtlas::Width) * 4;
+    const bool hadTexels = labelTextureHeight_ == height;
     // Made at first use and again when the atlas grows; every label is composed anew then,
     // so the old texels are not needed.
-    labelTextureHeight_ = labels_.height();
-    ui_internal::makeAtlasTexture(LabelAtlas::Width, labelTextureHeight_);
-  }
-  if (!labels_.patches().empty()) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (const LabelAtlas::Patch& p : labels_.patches())
-      glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
-                      labels_.staged(p));
+    if (!hadTexels) labelImage_.assign(rowBytes * static_cast<size_t>(height), 0);
+    for (const LabelAtlas::Patch& p : labels_.patches()) {
+      const uint8_t* from = labels_.staged(p);
+      const size_t blockRow = static_cast<size_t>(p.w) * 4;
+      for (int y = 0; y < p.h; ++y)
+        std::copy_n(from + static_cast<size_t>(y) * blockRow, blockRow,
+                    labelImage_.data() + static_cast<size_t>(p.y + y) * rowBytes +
+                        static_cast<size_t>(p.x) * 4);
+    }
+    if (hadTexels) {
+      // Texels written into a texture that a frame in flight has drawn with make the driver
+      // wait for that frame (and all before it): the atlas moves to a texture of its own,
+      // which no frame has used, instead, and the old one goes once its frames are drawn.
+      glDeleteTextures(1, &labelTexture_);
+      glGenTextures(1, &labelTexture_);
+      ++labelRenewals_;
+    }
+    glBindTexture(GL_TEXTURE_2D, labelTexture_);
+    ui_internal::makeAtlasTexture(LabelAtlas::Width, height, labelImage_.data());
+    labelTextureHeight_ = height;
     labels_.uploaded();
+  } else {
+    glBindTexture(GL_TEXTURE_2D, labelTexture_);
   }
   glActiveTexture(GL_TEXTURE0);
 }

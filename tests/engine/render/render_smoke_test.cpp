@@ -993,6 +993,48 @@ TEST_F(RenderSmoke, ANewSceneDrawsItsPanelsAndLabelsAfresh) {
   EXPECT_EQ(px, first) << "the same screen in a new scene, pixel for pixel";
 }
 
+// A label that appears once the label atlas holds texels moves the atlas to a texture of its
+// own, so that no frame waits for the one in flight, and looks exactly as it does when it
+// is among the atlas's first texels.
+TEST_F(RenderSmoke, ALabelAddedLaterLooksAsOneThereFromTheStart) {
+  if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
+  auto screen = [](const char* second, Text*& late) {
+    auto scene = std::make_unique<Scene>("Labels", 1);
+    scene->environment.clearOnly = true;
+    SceneObject& canvas = scene->create("Canvas");
+    canvas.add<Canvas>();
+    const char* texts[2] = {"PLAY", second};
+    for (int i = 0; i < 2; ++i) {
+      SceneObject& words = canvas.addChild(i == 0 ? "First" : "Second");
+      words.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0},
+                                     {40.0f, 40.0f + 120.0f * static_cast<float>(i)}, {400, 100});
+      Text& text = words.add<Text>();
+      text.text = texts[i];
+      text.fontSize = 60;
+      text.color = {1, 1, 0, 1};
+      late = &text;
+    }
+    return scene;
+  };
+  Engine e;
+  Text* second = nullptr;
+  e.scenes.setActive(screen("", second));
+  e.step(1.0f / 60.0f);
+  std::vector<uint8_t> later, fromStart;
+  for (int frame = 0; frame < 2; ++frame)
+    offscreen.renderFrame(e, later);
+  second->text = "QUIT 42";
+  e.step(1.0f / 60.0f);
+  offscreen.renderFrame(e, later);
+  EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, 1) << "a texture of its own";
+
+  e.scenes.setActive(screen("QUIT 42", second));
+  e.step(1.0f / 60.0f);
+  offscreen.renderFrame(e, fromStart);
+  EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, 0) << "a fresh atlas's first";
+  EXPECT_EQ(later, fromStart) << "the same screen, pixel for pixel";
+}
+
 // A component that draws a solid white sphere on the debug overlay.
 class Marker : public ComponentOf<Marker> {
 public:
