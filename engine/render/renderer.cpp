@@ -421,7 +421,7 @@ void Renderer::render(World& engine, int width, int height) {
   impl_->ui.draw(impl_->uiList, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
   impl_->counters.uiKept = static_cast<int>(impl_->ui.reusedCommands());
-  impl_->counters.uiLabelCopies = impl_->ui.labelCopies();
+  impl_->counters.uiLabelRenewals = impl_->ui.labelRenewals();
   impl_->counters.drawCalls += impl_->ui.draws();
 #else
   impl_->renderScene(engine, width, height);
@@ -433,7 +433,7 @@ void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   glViewport(0, 0, width, height);
   impl_->ui.draw(list, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
-  impl_->counters.uiLabelCopies = impl_->ui.labelCopies();
+  impl_->counters.uiLabelRenewals = impl_->ui.labelRenewals();
 }
 
 void Renderer::maskUnderUi(bool on) {

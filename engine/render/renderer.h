@@ -18,14 +18,14 @@ struct UiDrawList;
 
 // What the last frame cost.
 struct RenderCounters {
-  int drawCalls = 0;     // draw calls issued
-  long triangles = 0;    // triangles submitted
-  int models = 0;        // ModelRenderers drawn (after culling)
-  int billboards = 0;    // shadow, ring, halo, particle and precipitation quads
-  int uiQuads = 0;       // UI quads
-  int uiKept = 0;        // leading UI commands drawn from the kept copy of an earlier frame
-  long uiMasked = 0;     // pixels of the 3D view left undrawn under the UI's opaque pieces
-  int uiLabelCopies = 0; // new label blocks drawn into the label atlas (not written by the CPU)
+  int drawCalls = 0;       // draw calls issued
+  long triangles = 0;      // triangles submitted
+  int models = 0;          // ModelRenderers drawn (after culling)
+  int billboards = 0;      // shadow, ring, halo, particle and precipitation quads
+  int uiQuads = 0;         // UI quads
+  int uiKept = 0;          // leading UI commands drawn from the kept copy of an earlier frame
+  long uiMasked = 0;       // pixels of the 3D view left undrawn under the UI's opaque pieces
+  int uiLabelRenewals = 0; // label atlases moved to a texture of their own for new labels
 };
 
 class Renderer {

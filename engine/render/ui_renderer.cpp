@@ -16,10 +16,10 @@ namespace gallop::render {
 
 using ui_internal::byteOf;
 using ui_internal::LabelResetFrames;
-using ui_internal::MaxQuads;
 
 namespace {
 
+constexpr int MaxQuads = 16000; // per draw call (16-bit indices)
 constexpr float SpriteSpread = 10.0f;
 
 const char* UiVertex = R"(
@@ -106,7 +106,6 @@ UiRenderer::~UiRenderer() {
   if (texture_) glDeleteTextures(1, &texture_);
   if (labelTexture_) glDeleteTextures(1, &labelTexture_);
   if (groupFbo_) glDeleteFramebuffers(1, &groupFbo_);
-  if (labelFbo_) glDeleteFramebuffers(1, &labelFbo_);
   if (groupTexture_) glDeleteTextures(1, &groupTexture_);
 }
 
@@ -228,6 +227,7 @@ void UiRenderer::releaseCaches() {
     glGenTextures(1, &labelTexture_);
     labelTextureHeight_ = 0;
   }
+  std::vector<uint8_t>().swap(labelImage_);
   groupCache_.clear();
   groupAtlas_.reset();
   groups_.clear();
@@ -236,9 +236,8 @@ void UiRenderer::releaseCaches() {
   groupsFull_ = groupTooTall_ = false;
   lastGroupReset_ = -100000;
   if (groupFbo_) glDeleteFramebuffers(1, &groupFbo_);
-  if (labelFbo_) glDeleteFramebuffers(1, &labelFbo_); // it holds the label texture
   if (groupTexture_) glDeleteTextures(1, &groupTexture_);
-  groupFbo_ = groupTexture_ = labelFbo_ = 0;
+  groupFbo_ = groupTexture_ = 0;
   groupTextureHeight_ = 0;
 }
 
@@ -338,7 +337,7 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
   ++frame_;
   draws_ = 0;
   reusedCommands_ = 0;
-  labelCopies_ = 0;
+  labelRenewals_ = 0;
   if (!programs_[0].shader || width <= 0 || height <= 0) return;
   font_.beginFrame();
   const size_t first = reused_ ? std::min(kept_.commands.size(), list.commands.size()) : 0;

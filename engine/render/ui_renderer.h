@@ -80,8 +80,8 @@ public:
   int quads() const { return static_cast<int>(vertices_.size() / 4); }
   // Draw calls made by the last draw.
   int draws() const { return draws_; }
-  // Label blocks the last draw copied into the label atlas on the GPU.
-  int labelCopies() const { return labelCopies_; }
+  // Label textures the last draw made anew to take new labels (not written in place).
+  int labelRenewals() const { return labelRenewals_; }
 
 private:
   static constexpr float HugeClip = 1e30f;
@@ -112,9 +112,6 @@ private:
   bool composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int px, int outline, Label& out);
   // Sends the label atlas's new blocks to its texture (made or grown as needed).
   void uploadLabels();
-  // Draws the staged label blocks into the label texture from a staging texture made for
-  // them; false (nothing done) when that cannot be set up.
-  bool copyLabelBlocks();
   void flush(int width, int height);
   // Sends vertices_ to the vertex buffer (grown as needed), leaving the UI's vertex array bound.
   void uploadVertices();
@@ -202,10 +199,8 @@ private:
   LabelAtlas labels_;
   unsigned labelTexture_ = 0;
   int labelTextureHeight_ = 0;
-  unsigned labelFbo_ = 0;         // draws the staged label blocks into the label texture
-  bool labelCopyBroken_ = false;  // it cannot: the texels go in directly
-  int labelCopies_ = 0;           // blocks the last draw copied that way
-  std::vector<Vertex> copyQuads_; // scratch: the quads of that copy
+  std::vector<uint8_t> labelImage_; // the label atlas's texels, for a texture of its own
+  int labelRenewals_ = 0;           // label textures the last draw made anew
   std::unordered_map<uint64_t, Label> labelCache_;
   std::vector<uint32_t> signature_; // scratch
   std::vector<float> compose_;      // scratch, RGBA

@@ -11,9 +11,6 @@
 
 namespace gallop::render::ui_internal {
 
-// Quads per draw call: their indices are 16-bit.
-inline constexpr int MaxQuads = 16000;
-
 // A label atlas that fills again within this many frames of starting afresh grows: the
 // labels on screen then change faster than composing them anew is worth. Filling more slowly,
 // it starts afresh at its size, so a long race of changing labels does not grow it.
@@ -29,9 +26,10 @@ inline uint8_t byteOf(float v) {
 }
 
 // Gives the bound 2D texture fresh RGBA storage of width × height, sampled texel for texel
-// (nearest, clamped): the label and group atlases, whose old texels are composed anew.
-inline void makeAtlasTexture(int width, int height) {
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+// (nearest, clamped): the label and group atlases. `texels` (row-major, or none) fills it.
+inline void makeAtlasTexture(int width, int height, const uint8_t* texels = nullptr) {
+  if (texels) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

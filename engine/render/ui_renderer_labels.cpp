@@ -259,119 +259,37 @@ bool UiRenderer::composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int p
 
 void UiRenderer::uploadLabels() {
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, labelTexture_);
-  bool freshStorage = false;
-  if (labelTextureHeight_ != labels_.height()) {
+  if (!labels_.patches().empty()) {
+    const int height = labels_.height();
+    const size_t rowBytes = static_cast<size_t>(LabelAtlas::Width) * 4;
+    const bool hadTexels = labelTextureHeight_ == height;
     // Made at first use and again when the atlas grows; every label is composed anew then,
     // so the old texels are not needed.
-    labelTextureHeight_ = labels_.height();
-    ui_internal::makeAtlasTexture(LabelAtlas::Width, labelTextureHeight_);
-    freshStorage = true;
-  }
-  if (!labels_.patches().empty()) {
-    // Texels written from the CPU into a texture that a frame in flight has drawn with make
-    // the driver wait for that frame (and all before it). Fresh storage has no such frame;
-    // otherwise the blocks are drawn into the texture, which queues behind that frame.
-    if (freshStorage || !copyLabelBlocks()) {
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      for (const LabelAtlas::Patch& p : labels_.patches())
-        glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
-                        labels_.staged(p));
+    if (!hadTexels) labelImage_.assign(rowBytes * static_cast<size_t>(height), 0);
+    for (const LabelAtlas::Patch& p : labels_.patches()) {
+      const uint8_t* from = labels_.staged(p);
+      const size_t blockRow = static_cast<size_t>(p.w) * 4;
+      for (int y = 0; y < p.h; ++y)
+        std::copy_n(from + static_cast<size_t>(y) * blockRow, blockRow,
+                    labelImage_.data() + static_cast<size_t>(p.y + y) * rowBytes +
+                        static_cast<size_t>(p.x) * 4);
     }
+    if (hadTexels) {
+      // Texels written into a texture that a frame in flight has drawn with make the driver
+      // wait for that frame (and all before it): the atlas moves to a texture of its own,
+      // which no frame has used, instead, and the old one goes once its frames are drawn.
+      glDeleteTextures(1, &labelTexture_);
+      glGenTextures(1, &labelTexture_);
+      ++labelRenewals_;
+    }
+    glBindTexture(GL_TEXTURE_2D, labelTexture_);
+    ui_internal::makeAtlasTexture(LabelAtlas::Width, height, labelImage_.data());
+    labelTextureHeight_ = height;
     labels_.uploaded();
+  } else {
+    glBindTexture(GL_TEXTURE_2D, labelTexture_);
   }
   glActiveTexture(GL_TEXTURE0);
-}
-
-bool UiRenderer::copyLabelBlocks() {
-  const Program& program = programs_[2];
-  if (labelCopyBroken_ || !program.shader) return false;
-  // The blocks are stacked in a staging texture made for this copy: no frame has used it.
-  int stagingW = 0, stagingH = 0;
-  for (const LabelAtlas::Patch& p : labels_.patches()) {
-    stagingW = std::max(stagingW, p.w);
-    stagingH += p.h;
-  }
-  if (labels_.patches().size() > static_cast<size_t>(ui_internal::MaxQuads)) return false;
-  GLuint staging = 0;
-  glGenTextures(1, &staging);
-  glBindTexture(GL_TEXTURE_2D, staging);
-  ui_internal::makeAtlasTexture(stagingW, stagingH);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  int row = 0;
-  for (const LabelAtlas::Patch& p : labels_.patches()) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
-                    labels_.staged(p));
-    row += p.h;
-  }
-  GLint drawn = 0, viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  if (!labelFbo_) glGenFramebuffers(1, &labelFbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, labelFbo_);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, labelTexture_,
-                         0);
-  const bool ready = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (ready) {
-    // One quad per block, texel for texel: the composed images' program samples the staging
-    // texture at each pixel's centre and, with blending off, writes the texel as it is. The
-    // program puts y = 0 at the top, and the texture's row 0 is at the bottom of its
-    // framebuffer, so a block's rows [y, y + h) lie at H - y - h .. H - y.
-    const float W = static_cast<float>(LabelAtlas::Width);
-    const float H = static_cast<float>(labelTextureHeight_);
-    const float sw = static_cast<float>(stagingW), sh = static_cast<float>(stagingH);
-    copyQuads_.clear();
-    row = 0;
-    for (const LabelAtlas::Patch& p : labels_.patches()) {
-      const float x0 = static_cast<float>(p.x), x1 = static_cast<float>(p.x + p.w);
-      const float top = H - static_cast<float>(p.y + p.h), bottom = H - static_cast<float>(p.y);
-      const float u1 = static_cast<float>(p.w) / sw;
-      const float vTop = static_cast<float>(row + p.h) / sh;
-      const float vBottom = static_cast<float>(row) / sh;
-      const float xs[4] = {x0, x1, x1, x0}, ys[4] = {top, top, bottom, bottom};
-      const float us[4] = {0.0f, u1, u1, 0.0f}, vs[4] = {vTop, vTop, vBottom, vBottom};
-      for (int k = 0; k < 4; ++k) {
-        Vertex v{};
-        v.x = xs[k];
-        v.y = ys[k];
-        v.u = us[k];
-        v.v = vs[k];
-        v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
-        v.mode = 4.0f;
-        copyQuads_.push_back(v);
-      }
-      row += p.h;
-    }
-    glViewport(0, 0, LabelAtlas::Width, labelTextureHeight_);
-    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    streamBuffer(GL_ARRAY_BUFFER, copyQuads_.size() * sizeof(Vertex), vboBytes_, copyQuads_.data());
-    bindBatch(0);
-    program.shader->use();
-    glUniform2f(program.screen, W, H);
-    glUniform1i(program.image, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, staging);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(copyQuads_.size() / 4 * 6), GL_UNSIGNED_SHORT,
-                   nullptr);
-    labelCopies_ += static_cast<int>(copyQuads_.size() / 4);
-    glBindVertexArray(0);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-  } else {
-    Log::warning("ui: labels cannot be drawn into their atlas; their texels go in directly");
-    labelCopyBroken_ = true;
-  }
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  glDeleteTextures(1, &staging); // the queued draw keeps its storage until it has run
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, labelTexture_);
-  return ready;
 }
 
 } // namespace gallop::render

@@ -993,9 +993,9 @@ TEST_F(RenderSmoke, ANewSceneDrawsItsPanelsAndLabelsAfresh) {
   EXPECT_EQ(px, first) << "the same screen in a new scene, pixel for pixel";
 }
 
-// A label that appears once the label atlas holds texels is drawn into the atlas on the
-// GPU, so that no frame waits for the one in flight, and looks exactly as it does when it
-// is among the atlas's first texels, written in from the CPU.
+// A label that appears once the label atlas holds texels moves the atlas to a texture of its
+// own, so that no frame waits for the one in flight, and looks exactly as it does when it
+// is among the atlas's first texels.
 TEST_F(RenderSmoke, ALabelAddedLaterLooksAsOneThereFromTheStart) {
   if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
   auto screen = [](const char* second, Text*& late) {
@@ -1026,12 +1026,12 @@ TEST_F(RenderSmoke, ALabelAddedLaterLooksAsOneThereFromTheStart) {
   second->text = "QUIT 42";
   e.step(1.0f / 60.0f);
   offscreen.renderFrame(e, later);
-  EXPECT_GT(offscreen.renderer().counters().uiLabelCopies, 0) << "drawn into the atlas";
+  EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, 1) << "a texture of its own";
 
   e.scenes.setActive(screen("QUIT 42", second));
   e.step(1.0f / 60.0f);
   offscreen.renderFrame(e, fromStart);
-  EXPECT_EQ(offscreen.renderer().counters().uiLabelCopies, 0) << "a fresh atlas takes texels";
+  EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, 0) << "a fresh atlas's first";
   EXPECT_EQ(later, fromStart) << "the same screen, pixel for pixel";
 }
 
