@@ -428,6 +428,7 @@ void Renderer::render(World& engine, int width, int height) {
 void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   if (!impl_->ready || width <= 0 || height <= 0) return;
   glViewport(0, 0, width, height);
+  impl_->ui.holdGroups(2); // a list alone has no 3D view under it
   impl_->ui.draw(list, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
   impl_->counters.uiLabelRenewals = impl_->ui.labelRenewals();
