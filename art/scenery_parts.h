@@ -21,8 +21,10 @@ inline constexpr float ChunkSize = 40.0f; // metres per chunk side
 // pixels wide, so the coarse copy reads the same, and the detailed copies, the most
 // triangles of the scenery, are drawn for only the few chunks nearest the camera.
 inline constexpr float DetailDistance = 50.0f;
-// Past this the track surface drops its churned strips, a few pixels wide and faint in the
-// fog by then (metres).
+// Past this the track surface drops its churned strips and its 10 m bands, and the land
+// beside the lane its 20 m rows: a few pixels wide and faint in the fog by then, and each
+// row a sliver across the screen that costs the rasteriser as much as a large triangle
+// (metres).
 inline constexpr float LaneDetailDistance = 150.0f;
 // Past this small props (rocks, shrubs) are a few pixels across and are not drawn (metres).
 inline constexpr float SmallPropDistance = 170.0f;
@@ -42,6 +44,9 @@ struct Shown {
 inline constexpr Shown Always{};
 inline constexpr Shown NearOnly{0.0f, DetailDistance};
 inline constexpr Shown FarOnly{DetailDistance, 1e30f};
+// The ground's fine cut near the camera and its coarse copy further out.
+inline constexpr Shown NearGround{0.0f, LaneDetailDistance};
+inline constexpr Shown FarGround{LaneDetailDistance, 1e30f};
 
 // Where the race's cameras can stand over a dressed track, and which way they look.
 struct ViewRegion {

@@ -255,21 +255,43 @@ void buildLines(Chunks& chunks, const Track& t, const std::vector<float>& xs,
 
 // The track surface on a grid, but for the two lines: its edge strips, 10 m bands and the
 // mottled shade, shaded at every corner so that it blends smoothly across the cells.
-// Only the edge strips run through the finish line.
+// Only the edge strips run through the finish line. With `merge`, the plain cells of each
+// chunk are one row, in the bands' mean shade: the copy for far from the camera, where a
+// band is a pixel or two high. It covers exactly what the banded rows of that chunk cover,
+// so the two copies take turns without a gap.
 void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
-               const std::vector<float>& xs, const std::vector<float>& zs, Shown shown) {
-  for (size_t j = 0; j + 1 < zs.size(); ++j) {
-    const float z0 = zs[j], z1 = zs[j + 1];
-    const float zc = (z0 + z1) * 0.5f;
-    if (std::abs(zc - t.startZ) < 0.4f) continue;
+               const std::vector<float>& xs, const std::vector<float>& zs, Shown shown,
+               bool merge = false) {
+  auto chunkOf = [](float z) { return static_cast<long>(std::floor(z / ChunkSize)); };
+  for (size_t j = 0; j + 1 < zs.size();) {
+    float z0 = zs[j], z1 = zs[j + 1];
+    float zc = (z0 + z1) * 0.5f;
+    if (std::abs(zc - t.startZ) < 0.4f) {
+      ++j;
+      continue;
+    }
     const bool finish = std::abs(zc - t.finishZ) < 1.05f;
     // Bands 10 m long give a sense of speed; the shade varies within them.
     const int band = static_cast<int>(std::floor((zc - t.farZ) / 10.0f));
+    float shade = band % 2 ? 1.03f : 0.975f;
+    size_t next = j + 1;
+    if (merge && !finish) {
+      // The following plain cells whose centres lie in the same chunk join this one.
+      while (next + 1 < zs.size()) {
+        const float c = (zs[next] + zs[next + 1]) * 0.5f;
+        if (chunkOf(c) != chunkOf(zc) || std::abs(c - t.startZ) < 0.4f ||
+            std::abs(c - t.finishZ) < 1.05f)
+          break;
+        ++next;
+      }
+      if (next > j + 1) shade = (1.03f + 0.975f) * 0.5f;
+      z1 = zs[next];
+    }
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       const float x0 = xs[i], x1 = xs[i + 1];
       const bool edge = i == 0 || i + 2 == xs.size();
       if (finish && !edge) continue;
-      const Vec3 base = edge ? pal.trackEdge : pal.track * (band % 2 ? 1.03f : 0.975f);
+      const Vec3 base = edge ? pal.trackEdge : pal.track * shade;
       MeshBuilder& m = chunks.at((x0 + x1) * 0.5f, zc, base, shown);
       auto at = [&](float x, float z) {
         const float k = edge ? 1.0f + 0.05f * (noise(x, z, 12.0f) - 0.5f) : trackShade(t, x, z);
@@ -278,16 +300,18 @@ void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
       const Vec3 corners[4] = {at(x0, z0), at(x0, z1), at(x1, z1), at(x1, z0)};
       m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, corners);
     }
+    j = next;
   }
 }
 
 // How many of the 20 m rows along the track one cell of the land from x0 to x1 spans. Seen
 // from over the lane, a row far out to the side is a thin sliver across the screen, deep in
 // the fog, and each sliver costs the rasteriser nearly as much as a large triangle: there one
-// cell spans several rows.
+// cell spans several rows. Every count is even, so that the ends of the cells fall on the
+// ends of the pairs of rows that the coarse copy beside the lane is cut into.
 size_t rowsPerCell(const Track& t, float x0, float x1) {
   const float out = std::max(t.minX - x1, x0 - t.maxX); // of the column's edge nearer the lane
-  return out < 40.0f ? 1 : out < 150.0f ? 3 : 9;
+  return out < 40.0f ? 1 : out < 150.0f ? 4 : 8;
 }
 
 // A flat cell of land from x0 to x1 whose edge at xIn (x0 or x1, the one toward the lane)
@@ -304,6 +328,12 @@ void landCell(MeshBuilder& m, float xIn, float xOut, const std::vector<float>& i
   m.triangleOutward(outStart, {xIn, 0.0f, inner[half]}, outEnd, below);
 }
 
+// The colour of the land in the cell around (x, z).
+Vec3 landColor(const ThemePalette& pal, float x, float z) {
+  const float n = noise(x, z, 70.0f) * 0.7f + noise(x, z, 23.0f) * 0.3f;
+  return glm::mix(pal.ground, pal.groundAlt, n);
+}
+
 } // namespace
 
 void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool hasTrack) {
@@ -317,6 +347,14 @@ void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool h
     if (end == zs.size() && zs[j] >= t.nearZ - 0.01f) end = j;
   }
   std::vector<float> inner;
+  // A fan cell from zs[j] to zs[top] whose inner edge has a corner every `step` rows.
+  auto fan = [&](MeshBuilder& m, bool left, float x0, float x1, size_t j, size_t top, size_t step) {
+    inner.clear();
+    for (size_t r = j; r < top; r += step)
+      inner.push_back(zs[r]);
+    inner.push_back(zs[top]);
+    landCell(m, left ? x1 : x0, left ? x0 : x1, inner);
+  };
   // The ground around (and, beyond the track's ends, across) the lane.
   for (size_t i = 0; i + 1 < xs.size(); ++i) {
     const float x0 = xs[i], x1 = xs[i + 1];
@@ -329,8 +367,11 @@ void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool h
                        : left ? rowsPerCell(t, x1, xs[i + 2])
                               : rowsPerCell(t, xs[i - 1], x0);
     for (size_t j = 0; j + 1 < zs.size();) {
-      const bool merged = k > 1 && j >= first && j < end;
-      const size_t top = merged ? std::min(j + k, end) : j + 1;
+      const bool beside = hasTrack && j >= first && j < end; // the rows along the track
+      const bool merged = k > 1 && beside;
+      // Beside the lane the land is cut in pairs of rows: each row near the camera, the pair
+      // as one cell further out.
+      const size_t top = merged ? std::min(j + k, end) : beside ? std::min(j + 2, end) : j + 1;
       const float z0 = zs[j], z1 = zs[top];
       const float zc = (z0 + z1) * 0.5f;
       const bool onTrack = hasTrack && zc > t.farZ && zc < t.nearZ;
@@ -338,24 +379,33 @@ void buildGround(Chunks& chunks, const Track& t, const ThemePalette& pal, bool h
         j = top;
         continue;
       }
-      const float n = noise(xc, zc, 70.0f) * 0.7f + noise(xc, zc, 23.0f) * 0.3f;
-      MeshBuilder& m = chunks.at(xc, zc, glm::mix(pal.ground, pal.groundAlt, n));
-      if (!merged) {
-        m.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+      if (!beside) {
+        chunks.at(xc, zc, landColor(pal, xc, zc))
+            .quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+      } else if (!merged) {
+        // Both copies in the chunk of the pair, so that they take turns as one.
+        for (size_t r = j; r < top; ++r) {
+          const float a = zs[r], b = zs[r + 1];
+          chunks.at(xc, zc, landColor(pal, xc, (a + b) * 0.5f), NearGround)
+              .quad({x0, 0, a}, {x0, 0, b}, {x1, 0, b}, {x1, 0, a});
+        }
+        chunks.at(xc, zc, landColor(pal, xc, zc), FarGround)
+            .quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0});
+      } else if (kIn == 1) {
+        // Beside the cut pairs: a corner on each row near the camera, on each pair further.
+        const Vec3 color = landColor(pal, xc, zc);
+        fan(chunks.at(xc, zc, color, NearGround), left, x0, x1, j, top, 1);
+        fan(chunks.at(xc, zc, color, FarGround), left, x0, x1, j, top, 2);
       } else {
-        inner.clear();
-        for (size_t r = j; r < top; r += kIn)
-          inner.push_back(zs[r]);
-        inner.push_back(z1);
-        landCell(m, left ? x1 : x0, left ? x0 : x1, inner);
+        fan(chunks.at(xc, zc, landColor(pal, xc, zc)), left, x0, x1, j, top, kIn);
       }
       j = top;
     }
   }
   if (!hasTrack) return;
   buildLines(chunks, t, grid.plainXs, grid.laneZs);
-  buildLane(chunks, t, pal, grid.laneXs, grid.laneZs, {0.0f, LaneDetailDistance});
-  buildLane(chunks, t, pal, grid.plainXs, grid.laneZs, {LaneDetailDistance, 1e30f});
+  buildLane(chunks, t, pal, grid.laneXs, grid.laneZs, NearGround);
+  buildLane(chunks, t, pal, grid.plainXs, grid.laneZs, FarGround, true);
 }
 
 void buildFences(Chunks& chunks, const Track& t) {

@@ -174,10 +174,55 @@ void GpuModels::uploadPosed(GpuModel& g, const ModelMesh& mesh, const ModelDesc&
   glGenBuffers(1, &g.vbo);
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-               vertices.data(), GL_STATIC_DRAW);
+  if (desc.scenery) {
+    // Scenery draws its parts as vertex ranges.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+  } else {
+    std::vector<Vertex> unique;
+    std::vector<uint32_t> indices;
+    shareVertices(vertices, g.runs, unique, indices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(unique.size() * sizeof(Vertex)),
+                 unique.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+  }
   setModelVertexLayout();
   glBindVertexArray(0);
+}
+
+void shareVertices(std::span<const Vertex> vertices, std::vector<ModelPart>& runs,
+                   std::vector<Vertex>& unique, std::vector<uint32_t>& indices) {
+  unique.clear();
+  indices.clear();
+  unique.reserve(vertices.size());
+  indices.reserve(vertices.size());
+  for (ModelPart& r : runs) {
+    const size_t first = indices.size();
+    const size_t runStart = unique.size();
+    const size_t end = std::min(r.first + r.count, vertices.size());
+    for (size_t i = r.first; i < end; ++i) {
+      const Vertex& v = vertices[i];
+      // The corners two triangles share are a few vertices apart (the halves of a quad, a
+      // fan's centre), so a look back over the last few unique vertices finds them; it also
+      // keeps every reuse close enough for the driver's small cache of shaded vertices.
+      size_t at = unique.size();
+      const size_t back = std::max(
+          runStart, unique.size() >= ShareWindow ? unique.size() - ShareWindow : size_t{0});
+      for (size_t k = unique.size(); k-- > back;)
+        if (std::memcmp(&unique[k], &v, sizeof v) == 0) {
+          at = k;
+          break;
+        }
+      if (at == unique.size()) unique.push_back(v);
+      indices.push_back(static_cast<uint32_t>(at));
+    }
+    r.first = first;
+    r.count = indices.size() - first;
+  }
 }
 
 void GpuModels::uploadLit(GpuModel& g, const ModelMesh& mesh, const Environment& light) {

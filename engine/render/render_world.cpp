@@ -111,7 +111,8 @@ void Renderer::Impl::drawModel(const Item& it, const Frustum& planes, float fogE
   // Every part of a level of detail is one run, each vertex placed by its own slot.
   for (const ModelPart& p : g.runs) {
     if (it.distance < p.shownFrom || it.distance >= p.shownUntil) continue;
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(p.first), static_cast<GLsizei>(p.count));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(p.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(p.first * sizeof(uint32_t)));
     ++counters.drawCalls;
     counters.triangles += static_cast<long>(p.count / 3);
   }

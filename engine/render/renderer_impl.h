@@ -51,6 +51,13 @@ static_assert(sizeof(LitVertex) == 16);
 Vec3 sunAndSky(const Vec3& base, const Vec3& normal, float glow, const Environment& env);
 // Points the bound vertex array's attributes at the bound buffer of lit vertices.
 void setLitVertexLayout();
+// How many unique vertices back shareVertices looks for a vertex it has seen.
+inline constexpr size_t ShareWindow = 16;
+// Rewrites each run of `vertices` as indices into `unique`, where a vertex that is bit for
+// bit one of the last ShareWindow unique ones of its run is shared, so the driver shades
+// it once; each run's `first` and `count` then count indices.
+void shareVertices(std::span<const Vertex> vertices, std::vector<ModelPart>& runs,
+                   std::vector<Vertex>& unique, std::vector<uint32_t>& indices);
 
 // One billboard vertex as the GPU reads it.
 struct SpriteVertexData {
@@ -92,7 +99,7 @@ inline constexpr int MaxPoseChannels = PoseSlots - 1;
 // A model library mesh on the GPU: its own vertex array, and its parts.
 struct GpuModel {
   GLuint vao = 0, vbo = 0;
-  GLuint ibo = 0;      // lit scenery: its triangles as indices into shared vertices
+  GLuint ibo = 0;      // lit scenery and models: their triangles as indices into shared vertices
   bool ready = false;  // uploaded
   bool failed = false; // registered but unusable (not drawn)
   bool lit = false;    // lit when uploaded (ModelDesc::bakedLight): drawn by the lit program
@@ -101,7 +108,8 @@ struct GpuModel {
   std::vector<ModelPart> parts;
   // The parts that draw together, merged: neighbours in the vertex array shown over the same
   // distances (a posed model's parts at one level of detail). Only `first`, `count` and the
-  // distances are kept; their vertices carry their pose slots.
+  // distances are kept; their vertices carry their pose slots. In a model that is not
+  // scenery, `first` and `count` count indices.
   std::vector<ModelPart> runs;
   int channels = 0;   // pose channels the vertices are placed by (0..MaxPoseChannels)
   Bounds fixedBounds; // model space, every fixed part
