@@ -36,7 +36,8 @@ const Vec3 Cloth = rgb(40, 110, 220);
 const Vec3 Sack = rgb(206, 184, 140);
 
 // How finely a model is built: the coarse and far meshes have fewer facets on round shapes
-// and leave out the trims too small to see from where they are shown.
+// and leave out the trims too small to see from where they are shown. From the far mesh's
+// distance a pixel spans about 0.3 m, so the parts only a fraction of that across go.
 struct Detail {
   bool coarse = false; // from RigidDetailFrom[0]
   bool far = false;    // from RigidDetailFrom[1]
@@ -220,6 +221,7 @@ void wheelbarrow(MeshBuilder& m, float cx, float turn, const Detail& d) {
   wheel(m, {0.95f, 0.3f, 0.0f}, 0.3f, 0.12f, d);
   paint(m, WoodDark);
   for (float z : {-0.3f, 0.3f}) {
+    if (d.far) break;
     plank(m, {0.95f, 0.32f, z * 0.4f}, {-1.45f, 0.72f, z}, 0.06f, 0.06f);
     plank(m, {-0.5f, 0.45f, z}, {-0.5f, 0.0f, z}, 0.06f, 0.06f);
   }
@@ -341,10 +343,14 @@ void jar(MeshBuilder& m, const Vec3& base, float scale, bool dark, const Detail&
                         {base + Vec3(0, 1.1f * s, 0), 0.38f * s, 0.38f * s, Pi * 0.5f},
                         {base + Vec3(0, 1.25f * s, 0), 0.24f * s, 0.24f * s, Pi * 0.5f},
                         {base + Vec3(0, 1.38f * s, 0), 0.3f * s, 0.3f * s, Pi * 0.5f}};
-  if (d.coarse) {
+  if (d.far) {
+    // Foot, belly and lip, four facets round.
+    const Ring far[] = {rings[0], rings[2], rings[5]};
+    m.loft(far, std::size(far), 4, false, true);
+  } else if (d.coarse) {
     // Foot, belly, neck and lip, five facets round.
     const Ring coarse[] = {rings[0], rings[2], rings[4], rings[5]};
-    m.loft(coarse, std::size(coarse), d.far ? 4 : 5, false, true);
+    m.loft(coarse, std::size(coarse), 5, false, true);
   } else {
     m.loft(rings, std::size(rings), 8, false, true);
   }
@@ -371,12 +377,15 @@ void buildBooster(MeshBuilder& m, const Detail& d) {
   // face. It is drawn turned to face the camera (+z), which always looks down on it, so
   // its back and the underside of its rim are left out.
   const Mat4 saved = m.transform;
+  const size_t discs = m.vertices.size();
   m.transform = saved * glm::rotate(Mat4(1.0f), Pi * 0.5f, Vec3(1, 0, 0));
   paint(m, rgb(255, 200, 40), 200);
   m.cylinder({0, -0.09f, 0}, 0.62f, 0.62f, 0.18f, d.sides(14));
   paint(m, rgb(40, 110, 255), 170);
   m.cylinder({0, -0.11f, 0}, 0.5f, 0.5f, 0.22f, d.sides(14));
   m.transform = saved;
+  // The far token is a few pixels across: the discs' faces show, their rims do not.
+  if (d.far) m.dropFacing({0, 0, -1}, -0.5f, discs);
   paint(m, rgb(255, 240, 90), 255);
   const Vec2 upper[] = {{0.12f, 0.42f}, {-0.24f, -0.02f}, {0.02f, -0.02f}, {0.2f, 0.42f}};
   const Vec2 lower[] = {{-0.02f, 0.06f}, {0.24f, 0.06f}, {-0.12f, -0.42f}, {-0.2f, -0.42f}};

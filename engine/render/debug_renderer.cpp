@@ -58,13 +58,9 @@ bool DebugRenderer::init(const char* header, std::string& error) {
 
 void DebugRenderer::submit(const std::vector<Vertex>& v, unsigned mode) {
   if (v.empty()) return;
-  const size_t bytes = v.size() * sizeof(Vertex);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  if (bytes > bufferBytes_) {
-    bufferBytes_ = bytes * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v.data());
+  // Fresh storage for each batch: the draws before still read the old.
+  streamBuffer(GL_ARRAY_BUFFER, v.size() * sizeof(Vertex), bufferBytes_, v.data());
   glDrawArrays(static_cast<GLenum>(mode), 0, static_cast<GLsizei>(v.size()));
 }
 

@@ -105,12 +105,9 @@ void RadialFillRenderer::submit(const Mat4& viewProj) {
   glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, glm::value_ptr(viewProj));
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const size_t bytes = vertices_.size() * sizeof(Vertex);
-  if (bytes > bufferBytes_) {
-    bufferBytes_ = bytes * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+  // Fresh storage each frame: writing into the buffer the frame in flight draws from would
+  // make the driver wait for that frame.
+  streamBuffer(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), bufferBytes_, vertices_.data());
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -13,6 +13,7 @@
 #include "engine/render/font.h"
 #include "engine/ui/ui_draw_list.h"
 
+#include <algorithm>
 #include <array>
 #include <future>
 #include <memory>
@@ -69,6 +70,11 @@ public:
   // Whether quads are cut where a later opaque band hides them (on by default; tests
   // compare frames drawn both ways).
   void cutHidden(bool on) { cutHidden_ = on; }
+  // How many draws in a row a group must look the same before it is composed into the group
+  // atlas (2 at first). On a software rasteriser with a frame in flight, the first frame to
+  // draw a group's image after it was composed waits for the frame before: a screen whose
+  // groups change often (a race's rank board) composes them only once they settle.
+  void holdGroups(long frames) { holdFrames_ = std::max(2L, frames); }
   // Forgets the composed labels and groups and the kept frame, and frees their textures:
   // called when another scene shows, whose screens compose their own as they draw.
   void releaseCaches();
@@ -209,9 +215,14 @@ private:
   unsigned groupTexture_ = 0, groupFbo_ = 0;
   int groupTextureHeight_ = 0;
   std::unordered_map<uint64_t, GroupImage> groupCache_;
-  std::vector<FoundGroup> groups_;   // this frame's, in order
-  std::vector<uint64_t> seenNow_;    // the groups of this frame, by hash
-  std::vector<uint64_t> seenBefore_; // and of the last
+  std::vector<FoundGroup> groups_; // this frame's, in order
+  struct Seen {
+    uint64_t hash; // the group's commands
+    long since;    // the draw from which on it has looked so in every draw
+  };
+  std::vector<Seen> seenNow_;    // the groups of this frame
+  std::vector<Seen> seenBefore_; // and of the last
+  long holdFrames_ = 2;          // draws a group holds still before it is composed
   bool groupsFull_ = false, groupTooTall_ = false;
   bool intoGroup_ = false;    // drawing into the group atlas
   bool groupsBroken_ = false; // it cannot be drawn into: no groups are composed

@@ -51,8 +51,9 @@ uint64_t hashCommand(uint64_t h, const UiDrawCommand& c) {
 
 // A group is a panel (a plain, visible rectangle) and the commands after it that lie inside
 // it: a button with its icon and label, the rank board with its rows. A group that stays the
-// same for two frames in a row is composed once into the group atlas and then drawn as one
-// quad: over the frame, the composed image blends exactly as its commands would one by one.
+// same for holdFrames_ frames in a row is composed once into the group atlas and then drawn as
+// one quad: over the frame, the composed image blends exactly as its commands would one by
+// one.
 void UiRenderer::findGroups(const UiDrawList& list, size_t first, int width, int height) {
   groups_.clear();
   std::swap(seenBefore_, seenNow_);
@@ -86,14 +87,20 @@ void UiRenderer::findGroups(const UiDrawList& list, size_t first, int width, int
     uint64_t hash = 1469598103934665603ull;
     for (size_t k = i; k < end; ++k)
       hash = hashCommand(hash, commands[k]);
-    seenNow_.push_back(hash);
+    // Since when the group has looked as it does now, frame after frame.
+    long since = frame_;
+    if (auto seen = std::find_if(seenBefore_.begin(), seenBefore_.end(),
+                                 [hash](const Seen& s) { return s.hash == hash; });
+        seen != seenBefore_.end())
+      since = seen->since;
+    seenNow_.push_back({hash, since});
     const GroupImage* image = nullptr;
     if (auto it = groupCache_.find(hash);
         it != groupCache_.end() && it->second.commands.size() == end - i &&
         std::equal(commands.begin() + static_cast<long>(i),
                    commands.begin() + static_cast<long>(end), it->second.commands.begin())) {
       image = &it->second;
-    } else if (std::find(seenBefore_.begin(), seenBefore_.end(), hash) != seenBefore_.end()) {
+    } else if (frame_ - since + 1 >= holdFrames_) {
       image = composeGroup(list, i, end, hash, width, height);
     }
     groups_.push_back({i, end, image});

@@ -942,6 +942,29 @@ TEST_F(RenderSmoke, StillPanelsDrawAsOneQuadThatLooksTheSame) {
   }
 }
 
+// Over a 3D view a HUD panel is composed into one quad only once it has held still for a
+// while, since a composition makes the next frame wait for the one in flight; a panel of a
+// screen without a 3D view is composed once it has held still for two frames.
+TEST_F(RenderSmoke, HudPanelsOverTheWorldAreComposedOnceTheySettle) {
+  if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
+  Fixture f;
+  SceneObject* button = f.engine.scenes.active().find("Button");
+  ASSERT_NE(button, nullptr);
+  SceneObject& words = button->addChild("Words");
+  words.add<RectTransform>().set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  words.add<Text>().text = "GO";
+  f.engine.step(1.0f / 60.0f);
+  std::vector<uint8_t> px;
+  int frames = 0;
+  while (frames < 40) {
+    offscreen.renderFrame(f.engine, px);
+    ++frames;
+    if (offscreen.renderer().counters().uiQuads == 1) break;
+  }
+  EXPECT_GE(frames, 10) << "not composed while it may still change";
+  EXPECT_LT(frames, 40) << "composed once it has settled";
+}
+
 // A new scene starts the UI's composed labels and panels afresh (the scene before kept its
 // own): its screen draws whole and the same, from its first frame on.
 TEST_F(RenderSmoke, ANewSceneDrawsItsPanelsAndLabelsAfresh) {
