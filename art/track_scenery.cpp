@@ -257,8 +257,8 @@ void buildLines(Chunks& chunks, const Track& t, const std::vector<float>& xs,
 // mottled shade, shaded at every corner so that it blends smoothly across the cells.
 // Only the edge strips run through the finish line. With `merge`, the plain cells of each
 // chunk are one row, in the bands' mean shade: the copy for far from the camera, where a
-// band is a pixel or two high. It covers exactly what the banded rows of that chunk cover,
-// so the two copies take turns without a gap.
+// band is a pixel or two high. Both copies put a row in the chunk at the lane's middle, so
+// that each chunk's two copies cover the same land and take turns without a gap.
 void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
                const std::vector<float>& xs, const std::vector<float>& zs, Shown shown,
                bool merge = false) {
@@ -292,7 +292,8 @@ void buildLane(Chunks& chunks, const Track& t, const ThemePalette& pal,
       const bool edge = i == 0 || i + 2 == xs.size();
       if (finish && !edge) continue;
       const Vec3 base = edge ? pal.trackEdge : pal.track * shade;
-      MeshBuilder& m = chunks.at((x0 + x1) * 0.5f, zc, base, shown);
+      // A row of either copy goes to the chunk of the lane's middle, whatever its columns.
+      MeshBuilder& m = chunks.at(t.midX(), zc, base, shown);
       auto at = [&](float x, float z) {
         const float k = edge ? 1.0f + 0.05f * (noise(x, z, 12.0f) - 0.5f) : trackShade(t, x, z);
         return glm::clamp(base * k, Vec3(0.0f), Vec3(1.0f));

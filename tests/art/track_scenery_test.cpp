@@ -147,6 +147,46 @@ TEST(TrackScenery, GroundHasNoHolesAtEitherDetailAndFarPropsAreLighter) {
   }
 }
 
+// Near the camera the ground is cut finer than far from it, chunk by chunk: each chunk's
+// fine and coarse copies of the ground cover the same land, so wherever the camera stands
+// and whichever copy each chunk shows, no gap opens between chunks.
+TEST(TrackScenery, FineAndCoarseGroundOfAChunkCoverTheSameLand) {
+  using namespace scenery;
+  for (const Dressed& d :
+       {track("desert", 250, 307, 730, 200, 180), track("snow", 200, 255, 830, -25, -45)}) {
+    ModelMesh mesh;
+    buildTrackScenery(d.theme, d.layout, mesh);
+    // Per copy: the flat ground's extent on the map and its area, by where it lies.
+    using Extent = std::array<float, 4>;
+    std::map<Extent, double> fine, coarse;
+    for (const ModelPart& p : mesh.parts) {
+      const bool isFine = p.shownFrom == 0.0f && p.shownUntil == LaneDetailDistance;
+      const bool isCoarse = p.shownFrom == LaneDetailDistance && p.shownUntil > 1e29f;
+      if (p.distant || (!isFine && !isCoarse)) continue;
+      Extent e{1e9f, 1e9f, -1e9f, -1e9f};
+      double area = 0.0;
+      for (size_t i = p.first; i + 2 < p.first + p.count; i += 3) {
+        const Vec3 &a = mesh.vertices[i].position, &b = mesh.vertices[i + 1].position,
+                   &c = mesh.vertices[i + 2].position;
+        if (std::abs(a.y) + std::abs(b.y) + std::abs(c.y) > 1e-4f) continue;
+        area += 0.5 * std::abs((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z));
+        for (const Vec3* v : {&a, &b, &c})
+          e = {std::min(e[0], v->x), std::min(e[1], v->z), std::max(e[2], v->x),
+               std::max(e[3], v->z)};
+      }
+      if (area > 0.0) (isFine ? fine : coarse)[e] += area;
+    }
+    EXPECT_GT(fine.size(), 10u) << d.theme.name;
+    EXPECT_EQ(fine.size(), coarse.size()) << d.theme.name;
+    for (const auto& [extent, area] : fine) {
+      const auto it = coarse.find(extent);
+      ASSERT_NE(it, coarse.end()) << d.theme.name << ": a chunk has no coarse ground at "
+                                  << extent[0] << ", " << extent[1];
+      EXPECT_NEAR(it->second, area, area * 1e-4) << d.theme.name;
+    }
+  }
+}
+
 // The scenery leaves out triangles no race camera sees: every triangle that a camera over
 // the lane, anywhere from behind the start to the run target and looking down the track,
 // sees from the front is kept, whichever way the track runs.
