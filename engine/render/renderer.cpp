@@ -28,9 +28,6 @@ using namespace render;
 
 namespace {
 
-// Draws in a row a HUD panel over a 3D view looks the same before it is composed.
-constexpr long HudGroupHold = 30;
-
 // What a scene without a 3D view draws under the UI (the sky's gradient and sun), as a key:
 // the same key, the same pixels. 0 for a scene with a 3D view.
 uint64_t stillPicture(const Environment& env) {
@@ -418,9 +415,7 @@ void Renderer::render(World& engine, int width, int height) {
   // The list is rebuilt in place. A scene without a 3D view paints a fixed picture under it,
   // so the UI may start from a kept copy of an earlier frame instead.
   buildUiDrawList(engine, impl_->uiList);
-  // Over a 3D view the HUD's panels change often (the rank board at each overtaking), and
-  // composing one costs the next frame a wait: they are composed once they hold still.
-  impl_->ui.holdGroups(engine.scenes.active().environment.clearOnly ? 2 : HudGroupHold);
+  impl_->ui.overWorld(!engine.scenes.active().environment.clearOnly);
   if (!impl_->ui.reuseFrame(impl_->uiList, width, height,
                             stillPicture(engine.scenes.active().environment)))
     impl_->renderScene(engine, width, height, impl_->maskUi ? &impl_->uiList : nullptr);
@@ -437,7 +432,7 @@ void Renderer::render(World& engine, int width, int height) {
 void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   if (!impl_->ready || width <= 0 || height <= 0) return;
   glViewport(0, 0, width, height);
-  impl_->ui.holdGroups(2); // a list alone has no 3D view under it
+  impl_->ui.overWorld(false); // a list alone has no 3D view under it
   impl_->ui.draw(list, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
   impl_->counters.uiLabelRenewals = impl_->ui.labelRenewals();
