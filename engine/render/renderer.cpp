@@ -380,6 +380,8 @@ void Renderer::prepareScene(World& world, int width, int height) {
   // of the first frame's time as well.
   for (int i = 0; i < 2; ++i)
     render(world, width, height);
+  // Those frames' kept copy is not one to draw from (see dropKeptCopy).
+  impl_->ui.dropKeptCopy();
   glFinish();
 }
 

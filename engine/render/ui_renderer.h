@@ -77,6 +77,10 @@ public:
   // changes at each overtaking, groups are composed only once they have settled and new
   // labels move the label atlas to a texture of its own.
   void overWorld(bool on);
+  // Forgets the kept copy of a still frame, so the next frame is drawn whole: after frames
+  // drawn out of sight (a scene's warm-up), whose copy, taken from so few frames, holds
+  // only the backdrop and would leave the rest of a menu to be drawn over it every frame.
+  void dropKeptCopy() { dropKeptFrame(); }
   // Forgets the composed labels and groups and the kept frame, and frees their textures:
   // called when another scene shows, whose screens compose their own as they draw.
   void releaseCaches();
