@@ -379,10 +379,13 @@ void Renderer::prepareScene(World& world, int width, int height) {
   // A software driver builds its code for a program in a pipeline state at the first draw
   // that uses the pair (the UI's panels drawn into their atlas, the labels, the horses'
   // shadows...): tens of ms in the first frames otherwise. Twice, because the UI composes a
-  // panel into its atlas once it has held still for two frames. The wait keeps that work out
-  // of the first frame's time as well.
+  // panel into its atlas once it has held still for two frames (HUD panels wait longer in
+  // the frames that show; here no frame waits for one). The wait keeps that work out of the
+  // first frame's time as well.
+  impl_->outOfSight = true;
   for (int i = 0; i < 2; ++i)
     render(world, width, height);
+  impl_->outOfSight = false;
   glFinish();
 }
 
@@ -420,7 +423,8 @@ void Renderer::render(World& engine, int width, int height) {
   buildUiDrawList(engine, impl_->uiList);
   // Over a 3D view the HUD's panels change often (the rank board at each overtaking), and
   // composing one costs the next frame a wait: they are composed once they hold still.
-  impl_->ui.holdGroups(engine.scenes.active().environment.clearOnly ? 2 : HudGroupHold);
+  impl_->ui.holdGroups(
+      impl_->outOfSight || engine.scenes.active().environment.clearOnly ? 2 : HudGroupHold);
   if (!impl_->ui.reuseFrame(impl_->uiList, width, height,
                             stillPicture(engine.scenes.active().environment)))
     impl_->renderScene(engine, width, height, impl_->maskUi ? &impl_->uiList : nullptr);
