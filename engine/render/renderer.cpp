@@ -28,9 +28,6 @@ using namespace render;
 
 namespace {
 
-// Draws in a row a HUD panel over a 3D view looks the same before it is composed.
-constexpr long HudGroupHold = 30;
-
 // What a scene without a 3D view draws under the UI (the sky's gradient and sun), as a key:
 // the same key, the same pixels. 0 for a scene with a 3D view.
 uint64_t stillPicture(const Environment& env) {
@@ -377,15 +374,12 @@ void Renderer::prepareScene(World& world, int width, int height) {
   if (!impl_->ready) return;
   impl_->gpu.uploadNew();
   // A software driver builds its code for a program in a pipeline state at the first draw
-  // that uses the pair (the UI's panels drawn into their atlas, the labels, the horses'
-  // shadows...): tens of ms in the first frames otherwise. Twice, because the UI composes a
-  // panel into its atlas once it has held still for two frames (HUD panels wait longer in
-  // the frames that show; here no frame waits for one). The wait keeps that work out of the
-  // first frame's time as well.
-  impl_->outOfSight = true;
+  // that uses the pair (the labels, the horses' shadows, the menus' panels drawn into their
+  // atlas...): tens of ms in the first frames otherwise. Twice, because a menu composes a
+  // panel into its atlas once it has held still for two frames. The wait keeps that work out
+  // of the first frame's time as well.
   for (int i = 0; i < 2; ++i)
     render(world, width, height);
-  impl_->outOfSight = false;
   glFinish();
 }
 
@@ -421,10 +415,7 @@ void Renderer::render(World& engine, int width, int height) {
   // The list is rebuilt in place. A scene without a 3D view paints a fixed picture under it,
   // so the UI may start from a kept copy of an earlier frame instead.
   buildUiDrawList(engine, impl_->uiList);
-  // Over a 3D view the HUD's panels change often (the rank board at each overtaking), and
-  // composing one costs the next frame a wait: they are composed once they hold still.
-  impl_->ui.holdGroups(
-      impl_->outOfSight || engine.scenes.active().environment.clearOnly ? 2 : HudGroupHold);
+  impl_->ui.overWorld(!engine.scenes.active().environment.clearOnly);
   if (!impl_->ui.reuseFrame(impl_->uiList, width, height,
                             stillPicture(engine.scenes.active().environment)))
     impl_->renderScene(engine, width, height, impl_->maskUi ? &impl_->uiList : nullptr);
@@ -441,7 +432,7 @@ void Renderer::render(World& engine, int width, int height) {
 void Renderer::renderUi(const UiDrawList& list, int width, int height) {
   if (!impl_->ready || width <= 0 || height <= 0) return;
   glViewport(0, 0, width, height);
-  impl_->ui.holdGroups(2); // a list alone has no 3D view under it
+  impl_->ui.overWorld(false); // a list alone has no 3D view under it
   impl_->ui.draw(list, width, height);
   impl_->counters.uiQuads = impl_->ui.quads();
   impl_->counters.uiLabelRenewals = impl_->ui.labelRenewals();

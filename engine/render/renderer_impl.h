@@ -244,7 +244,6 @@ struct Renderer::Impl {
   std::array<Vec4, 3 * render::PoseSlots> poseRows{}; // the world program's pose slots
   UiDrawList uiList;
   bool maskUi = true;         // see Renderer::maskUnderUi
-  bool outOfSight = false;    // drawing Renderer::prepareScene's frames, which nobody sees
   float interpolation = 1.0f; // this frame's place between the last two steps, 0..1
 
   // Where an object is drawn: between its last two steps, as far as the clock says the

@@ -20,6 +20,8 @@ using ui_internal::LabelResetFrames;
 namespace {
 
 constexpr int MaxQuads = 16000; // per draw call (16-bit indices)
+// Draws in a row a HUD panel over a 3D view must look the same before it is composed.
+constexpr long HudGroupHold = 30;
 constexpr float SpriteSpread = 10.0f;
 
 const char* UiVertex = R"(
@@ -217,17 +219,7 @@ int UiRenderer::programFor(QuadKind kind) {
 
 void UiRenderer::releaseCaches() {
   dropKeptFrame();
-  labelCache_.clear();
-  labels_.reset();
-  labelsFull_ = false;
-  lastLabelReset_ = -100000;
-  if (labelTexture_) {
-    // A new name gives the texture fresh (small) storage at its next use.
-    glDeleteTextures(1, &labelTexture_);
-    glGenTextures(1, &labelTexture_);
-    labelTextureHeight_ = 0;
-  }
-  std::vector<uint8_t>().swap(labelImage_);
+  restartLabels();
   groupCache_.clear();
   groupAtlas_.reset();
   groups_.clear();
@@ -239,6 +231,29 @@ void UiRenderer::releaseCaches() {
   if (groupTexture_) glDeleteTextures(1, &groupTexture_);
   groupFbo_ = groupTexture_ = 0;
   groupTextureHeight_ = 0;
+}
+
+void UiRenderer::restartLabels() {
+  labelCache_.clear();
+  labels_.reset();
+  labelsFull_ = false;
+  lastLabelReset_ = -100000;
+  if (labelTexture_) {
+    // A new name gives the texture fresh (small) storage at its next use.
+    glDeleteTextures(1, &labelTexture_);
+    glGenTextures(1, &labelTexture_);
+    labelTextureHeight_ = 0;
+  }
+  std::vector<uint8_t>().swap(labelImage_);
+  labelImageWhole_ = false;
+}
+
+void UiRenderer::overWorld(bool on) {
+  if (on == overWorld_) return;
+  overWorld_ = on;
+  holdFrames_ = on ? HudGroupHold : 2;
+  // The labels start afresh, so that the image kept over a 3D view holds all of them.
+  restartLabels();
 }
 
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,

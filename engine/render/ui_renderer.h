@@ -70,11 +70,13 @@ public:
   // Whether quads are cut where a later opaque band hides them (on by default; tests
   // compare frames drawn both ways).
   void cutHidden(bool on) { cutHidden_ = on; }
-  // How many draws in a row a group must look the same before it is composed into the group
-  // atlas (2 at first). On a software rasteriser with a frame in flight, the first frame to
-  // draw a group's image after it was composed waits for the frame before: a screen whose
-  // groups change often (a race's rank board) composes them only once they settle.
-  void holdGroups(long frames) { holdFrames_ = std::max(2L, frames); }
+  // Whether the UI draws over a 3D view (a race's HUD) or over a still backdrop (menus: the
+  // default). With a frame in flight, the first frame to draw a group's image after it was
+  // composed, and a frame that writes new labels into the texture the frame before drew
+  // with, wait for that frame: over a 3D view, whose frames are costly and whose rank board
+  // changes at each overtaking, groups are composed only once they have settled and new
+  // labels move the label atlas to a texture of its own.
+  void overWorld(bool on);
   // Forgets the composed labels and groups and the kept frame, and frees their textures:
   // called when another scene shows, whose screens compose their own as they draw.
   void releaseCaches();
@@ -118,6 +120,8 @@ private:
   bool composeLabel(const Vec4& ink, const Vec4& rim, bool bold, int px, int outline, Label& out);
   // Sends the label atlas's new blocks to its texture (made or grown as needed).
   void uploadLabels();
+  // Forgets the composed labels and gives the label texture fresh storage at its next use.
+  void restartLabels();
   void flush(int width, int height);
   // Sends vertices_ to the vertex buffer (grown as needed), leaving the UI's vertex array bound.
   void uploadVertices();
@@ -205,7 +209,8 @@ private:
   LabelAtlas labels_;
   unsigned labelTexture_ = 0;
   int labelTextureHeight_ = 0;
-  std::vector<uint8_t> labelImage_; // the label atlas's texels, for a texture of its own
+  std::vector<uint8_t> labelImage_; // over a 3D view: the label atlas's texels, for renewals
+  bool labelImageWhole_ = false;    // it holds every label of the atlas
   int labelRenewals_ = 0;           // label textures the last draw made anew
   std::unordered_map<uint64_t, Label> labelCache_;
   std::vector<uint32_t> signature_; // scratch
@@ -223,6 +228,7 @@ private:
   std::vector<Seen> seenNow_;    // the groups of this frame
   std::vector<Seen> seenBefore_; // and of the last
   long holdFrames_ = 2;          // draws a group holds still before it is composed
+  bool overWorld_ = false;       // see overWorld
   bool groupsFull_ = false, groupTooTall_ = false;
   bool intoGroup_ = false;    // drawing into the group atlas
   bool groupsBroken_ = false; // it cannot be drawn into: no groups are composed

@@ -263,27 +263,43 @@ void UiRenderer::uploadLabels() {
     const int height = labels_.height();
     const size_t rowBytes = static_cast<size_t>(LabelAtlas::Width) * 4;
     const bool hadTexels = labelTextureHeight_ == height;
-    // Made at first use and again when the atlas grows; every label is composed anew then,
-    // so the old texels are not needed.
-    if (!hadTexels) labelImage_.assign(rowBytes * static_cast<size_t>(height), 0);
-    for (const LabelAtlas::Patch& p : labels_.patches()) {
-      const uint8_t* from = labels_.staged(p);
-      const size_t blockRow = static_cast<size_t>(p.w) * 4;
-      for (int y = 0; y < p.h; ++y)
-        std::copy_n(from + static_cast<size_t>(y) * blockRow, blockRow,
-                    labelImage_.data() + static_cast<size_t>(p.y + y) * rowBytes +
-                        static_cast<size_t>(p.x) * 4);
+    if (!hadTexels && overWorld_) {
+      // Made at first use and again when the atlas grows; every label is composed anew
+      // then, so the old texels are not needed, and the image on the CPU starts afresh.
+      labelImage_.assign(rowBytes * static_cast<size_t>(height), 0);
+      labelImageWhole_ = true;
     }
-    if (hadTexels) {
-      // Texels written into a texture that a frame in flight has drawn with make the driver
-      // wait for that frame (and all before it): the atlas moves to a texture of its own,
-      // which no frame has used, instead, and the old one goes once its frames are drawn.
+    const bool keepImage = overWorld_ && labelImageWhole_;
+    if (keepImage)
+      for (const LabelAtlas::Patch& p : labels_.patches()) {
+        const uint8_t* from = labels_.staged(p);
+        const size_t blockRow = static_cast<size_t>(p.w) * 4;
+        for (int y = 0; y < p.h; ++y)
+          std::copy_n(from + static_cast<size_t>(y) * blockRow, blockRow,
+                      labelImage_.data() + static_cast<size_t>(p.y + y) * rowBytes +
+                          static_cast<size_t>(p.x) * 4);
+      }
+    if (hadTexels && keepImage) {
+      // Over a 3D view, texels written into a texture that a frame in flight has drawn with
+      // would make the driver wait for that frame (and all before it): the atlas moves to a
+      // texture of its own, which no frame has used, and the old one goes once its frames
+      // are drawn. A screen over a still backdrop writes in place: its frames cost little,
+      // and a new texture each time its text changes would add up while the driver keeps
+      // the old ones.
       glDeleteTextures(1, &labelTexture_);
       glGenTextures(1, &labelTexture_);
       ++labelRenewals_;
     }
     glBindTexture(GL_TEXTURE_2D, labelTexture_);
-    ui_internal::makeAtlasTexture(LabelAtlas::Width, height, labelImage_.data());
+    if (keepImage) {
+      ui_internal::makeAtlasTexture(LabelAtlas::Width, height, labelImage_.data());
+    } else {
+      if (!hadTexels) ui_internal::makeAtlasTexture(LabelAtlas::Width, height);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      for (const LabelAtlas::Patch& p : labels_.patches())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                        labels_.staged(p));
+    }
     labelTextureHeight_ = height;
     labels_.uploaded();
   } else {

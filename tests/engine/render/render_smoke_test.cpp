@@ -1016,46 +1016,60 @@ TEST_F(RenderSmoke, ANewSceneDrawsItsPanelsAndLabelsAfresh) {
   EXPECT_EQ(px, first) << "the same screen in a new scene, pixel for pixel";
 }
 
-// A label that appears once the label atlas holds texels moves the atlas to a texture of its
-// own, so that no frame waits for the one in flight, and looks exactly as it does when it
-// is among the atlas's first texels.
+// A label that appears once the label atlas holds texels looks exactly as it does when it
+// is among the atlas's first texels. Over a 3D view it moves the atlas to a texture of its
+// own, so that no frame waits for the one in flight; over a still backdrop it is written in.
 TEST_F(RenderSmoke, ALabelAddedLaterLooksAsOneThereFromTheStart) {
   if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
-  auto screen = [](const char* second, Text*& late) {
-    auto scene = std::make_unique<Scene>("Labels", 1);
-    scene->environment.clearOnly = true;
-    SceneObject& canvas = scene->create("Canvas");
-    canvas.add<Canvas>();
-    const char* texts[2] = {"PLAY", second};
-    for (int i = 0; i < 2; ++i) {
-      SceneObject& words = canvas.addChild(i == 0 ? "First" : "Second");
-      words.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0},
-                                     {40.0f, 40.0f + 120.0f * static_cast<float>(i)}, {400, 100});
-      Text& text = words.add<Text>();
-      text.text = texts[i];
-      text.fontSize = 60;
-      text.color = {1, 1, 0, 1};
-      late = &text;
+  for (bool world : {true, false}) {
+    SCOPED_TRACE(world ? "over the world" : "over a still backdrop");
+    auto addLabels = [world](Fixture& f, const char* second) {
+      f.engine.scenes.active().environment.clearOnly = !world;
+      SceneObject* canvas = f.engine.scenes.active().find("Canvas");
+      const char* texts[2] = {"PLAY", second};
+      Text* late = nullptr;
+      for (int i = 0; i < 2; ++i) {
+        SceneObject& words = canvas->addChild(i == 0 ? "First" : "Second");
+        words.add<RectTransform>().set(
+            {0, 0}, {0, 0}, {0, 0}, {40.0f, 160.0f + 100.0f * static_cast<float>(i)}, {400, 100});
+        Text& text = words.add<Text>();
+        text.text = texts[i];
+        text.fontSize = 60;
+        text.color = {1, 1, 0, 1};
+        late = &text;
+      }
+      f.engine.step(1.0f / 60.0f);
+      return late;
+    };
+    // The labels' rows (canvas scale 0.5): pixels 80 to 180 down, 20 to 220 across.
+    auto labelsOf = [](const std::vector<uint8_t>& px) {
+      std::vector<int> out;
+      for (int y = 76; y < 184; ++y)
+        for (int x = 0; x < 232; ++x) {
+          const Rgb c = at(px, x, y);
+          out.insert(out.end(), {c.r, c.g, c.b});
+        }
+      return out;
+    };
+    std::vector<uint8_t> later, fromStart;
+    {
+      Fixture f;
+      Text* second = addLabels(f, "");
+      for (int frame = 0; frame < 2; ++frame)
+        offscreen.renderFrame(f.engine, later);
+      second->text = "QUIT 42";
+      f.engine.step(1.0f / 60.0f);
+      offscreen.renderFrame(f.engine, later);
+      EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, world ? 1 : 0);
     }
-    return scene;
-  };
-  Engine e;
-  Text* second = nullptr;
-  e.scenes.setActive(screen("", second));
-  e.step(1.0f / 60.0f);
-  std::vector<uint8_t> later, fromStart;
-  for (int frame = 0; frame < 2; ++frame)
-    offscreen.renderFrame(e, later);
-  second->text = "QUIT 42";
-  e.step(1.0f / 60.0f);
-  offscreen.renderFrame(e, later);
-  EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, 1) << "a texture of its own";
-
-  e.scenes.setActive(screen("QUIT 42", second));
-  e.step(1.0f / 60.0f);
-  offscreen.renderFrame(e, fromStart);
-  EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, 0) << "a fresh atlas's first";
-  EXPECT_EQ(later, fromStart) << "the same screen, pixel for pixel";
+    {
+      Fixture f;
+      addLabels(f, "QUIT 42");
+      offscreen.renderFrame(f.engine, fromStart);
+      EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, 0) << "a fresh atlas's first";
+    }
+    EXPECT_EQ(labelsOf(later), labelsOf(fromStart)) << "the same labels, pixel for pixel";
+  }
 }
 
 // A component that draws a solid white sphere on the debug overlay.
