@@ -374,8 +374,8 @@ void Renderer::prepareScene(World& world, int width, int height) {
   if (!impl_->ready) return;
   impl_->gpu.uploadNew();
   // A software driver builds its code for a program in a pipeline state at the first draw
-  // that uses the pair (the UI's panels drawn into their atlas, the labels, the horses'
-  // shadows...): tens of ms in the first frames otherwise. Twice, because the UI composes a
+  // that uses the pair (the labels, the horses' shadows, the menus' panels drawn into their
+  // atlas...): tens of ms in the first frames otherwise. Twice, because a menu composes a
   // panel into its atlas once it has held still for two frames. The wait keeps that work out
   // of the first frame's time as well.
   for (int i = 0; i < 2; ++i)
