@@ -374,12 +374,14 @@ void Renderer::prepareScene(World& world, int width, int height) {
   if (!impl_->ready) return;
   impl_->gpu.uploadNew();
   // A software driver builds its code for a program in a pipeline state at the first draw
-  // that uses the pair (the labels, the horses' shadows, the menus' panels drawn into their
-  // atlas...): tens of ms in the first frames otherwise. Twice, because a menu composes a
-  // panel into its atlas once it has held still for two frames. The wait keeps that work out
-  // of the first frame's time as well.
+  // that uses the pair (the labels, the horses' shadows, the panels drawn into their
+  // atlas...): tens of ms in the first frames otherwise. Twice, the panels composed at once,
+  // so that both drawing into the panel atlas and drawing from it have been done. The wait
+  // keeps that work out of the first frame's time as well.
+  impl_->ui.composeAtOnce(true);
   for (int i = 0; i < 2; ++i)
     render(world, width, height);
+  impl_->ui.composeAtOnce(false);
   // Those frames' kept copy is not one to draw from (see dropKeptCopy).
   impl_->ui.dropKeptCopy();
   glFinish();

@@ -77,6 +77,10 @@ public:
   // changes at each overtaking, groups are composed only once they have settled and new
   // labels move the label atlas to a texture of its own.
   void overWorld(bool on);
+  // While on, every group is composed the first time it is drawn: for frames drawn out of
+  // sight before a scene shows, so that the driver builds its code for drawing into the
+  // group atlas there rather than in one of the scene's frames.
+  void composeAtOnce(bool on) { composeAtOnce_ = on; }
   // Forgets the kept copy of a still frame, so the next frame is drawn whole: after frames
   // drawn out of sight (a scene's warm-up), whose copy, taken from so few frames, holds
   // only the backdrop and would leave the rest of a menu to be drawn over it every frame.
@@ -233,6 +237,7 @@ private:
   std::vector<Seen> seenBefore_; // and of the last
   long holdFrames_ = 2;          // draws a group holds still before it is composed
   bool overWorld_ = false;       // see overWorld
+  bool composeAtOnce_ = false;   // see composeAtOnce
   bool groupsFull_ = false, groupTooTall_ = false;
   bool intoGroup_ = false;    // drawing into the group atlas
   bool groupsBroken_ = false; // it cannot be drawn into: no groups are composed

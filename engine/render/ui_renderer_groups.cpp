@@ -100,7 +100,7 @@ void UiRenderer::findGroups(const UiDrawList& list, size_t first, int width, int
         std::equal(commands.begin() + static_cast<long>(i),
                    commands.begin() + static_cast<long>(end), it->second.commands.begin())) {
       image = &it->second;
-    } else if (frame_ - since + 1 >= holdFrames_) {
+    } else if (composeAtOnce_ || frame_ - since + 1 >= holdFrames_) {
       image = composeGroup(list, i, end, hash, width, height);
     }
     groups_.push_back({i, end, image});
