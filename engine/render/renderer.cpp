@@ -374,7 +374,7 @@ void Renderer::prepareScene(World& world, int width, int height) {
   if (!impl_->ready) return;
   impl_->gpu.uploadNew();
   // A software driver builds its code for a program in a pipeline state at the first draw
-  // that uses the pair (the labels, the horses' shadows, the panels drawn into their
+  // that uses the pair (the labels, soft shadows, the panels drawn into their
   // atlas...): tens of ms in the first frames otherwise. Twice, the panels composed at once,
   // so that both drawing into the panel atlas and drawing from it have been done. The wait
   // keeps that work out of the first frame's time as well.
@@ -382,8 +382,8 @@ void Renderer::prepareScene(World& world, int width, int height) {
   for (int i = 0; i < 2; ++i)
     render(world, width, height);
   impl_->ui.composeAtOnce(false);
-  // Those frames' kept copy is not one to draw from (see dropKeptCopy).
-  impl_->ui.dropKeptCopy();
+  // Those frames' kept copy is not one to draw from (see dropKeptFrame).
+  impl_->ui.dropKeptFrame();
   glFinish();
 }
 

@@ -20,8 +20,6 @@ using ui_internal::LabelResetFrames;
 namespace {
 
 constexpr int MaxQuads = 16000; // per draw call (16-bit indices)
-// Draws in a row a HUD panel over a 3D view must look the same before it is composed.
-constexpr long HudGroupHold = 30;
 constexpr float SpriteSpread = 10.0f;
 
 const char* UiVertex = R"(
@@ -245,13 +243,11 @@ void UiRenderer::restartLabels() {
     labelTextureHeight_ = 0;
   }
   std::vector<uint8_t>().swap(labelImage_);
-  labelImageWhole_ = false;
 }
 
 void UiRenderer::overWorld(bool on) {
   if (on == overWorld_) return;
   overWorld_ = on;
-  holdFrames_ = on ? HudGroupHold : 2;
   // The labels start afresh, so that the image kept over a 3D view holds all of them.
   restartLabels();
 }

@@ -13,7 +13,6 @@
 #include "engine/render/font.h"
 #include "engine/ui/ui_draw_list.h"
 
-#include <algorithm>
 #include <array>
 #include <future>
 #include <memory>
@@ -81,10 +80,11 @@ public:
   // sight before a scene shows, so that the driver builds its code for drawing into the
   // group atlas there rather than in one of the scene's frames.
   void composeAtOnce(bool on) { composeAtOnce_ = on; }
-  // Forgets the kept copy of a still frame, so the next frame is drawn whole: after frames
-  // drawn out of sight (a scene's warm-up), whose copy, taken from so few frames, holds
-  // only the backdrop and would leave the rest of a menu to be drawn over it every frame.
-  void dropKeptCopy() { dropKeptFrame(); }
+  // Forgets the kept frame and frees its texture, so the next frame is drawn whole: also
+  // after frames drawn out of sight (a scene's warm-up), whose copy, taken from so few
+  // frames, holds only the backdrop and would leave the rest of a menu to be drawn over it
+  // every frame.
+  void dropKeptFrame();
   // Forgets the composed labels and groups and the kept frame, and frees their textures:
   // called when another scene shows, whose screens compose their own as they draw.
   void releaseCaches();
@@ -169,8 +169,6 @@ private:
   void keepFrame(int width, int height);
   // Copies the kept frame over the whole framebuffer.
   void drawKeptFrame(int width, int height);
-  // Forgets the kept frame and frees its texture.
-  void dropKeptFrame();
   // Sends the atlas's staged blocks (and any rows to clear) to the bound texture.
   void uploadAtlas();
 
@@ -217,8 +215,7 @@ private:
   LabelAtlas labels_;
   unsigned labelTexture_ = 0;
   int labelTextureHeight_ = 0;
-  std::vector<uint8_t> labelImage_; // over a 3D view: the label atlas's texels, for renewals
-  bool labelImageWhole_ = false;    // it holds every label of the atlas
+  std::vector<uint8_t> labelImage_; // over a 3D view: every texel of the label atlas
   int labelRenewals_ = 0;           // label textures the last draw made anew
   std::unordered_map<uint64_t, Label> labelCache_;
   std::vector<uint32_t> signature_; // scratch
@@ -235,7 +232,6 @@ private:
   };
   std::vector<Seen> seenNow_;    // the groups of this frame
   std::vector<Seen> seenBefore_; // and of the last
-  long holdFrames_ = 2;          // draws a group holds still before it is composed
   bool overWorld_ = false;       // see overWorld
   bool composeAtOnce_ = false;   // see composeAtOnce
   bool groupsFull_ = false, groupTooTall_ = false;

@@ -14,7 +14,9 @@
 
 namespace gallop::render {
 
+using ui_internal::GroupHoldFrames;
 using ui_internal::GroupRefillFrames;
+using ui_internal::HudGroupHoldFrames;
 
 namespace {
 
@@ -51,9 +53,9 @@ uint64_t hashCommand(uint64_t h, const UiDrawCommand& c) {
 
 // A group is a panel (a plain, visible rectangle) and the commands after it that lie inside
 // it: a button with its icon and label, the rank board with its rows. A group that stays the
-// same for holdFrames_ frames in a row is composed once into the group atlas and then drawn as
-// one quad: over the frame, the composed image blends exactly as its commands would one by
-// one.
+// same for a few frames in a row (more over a 3D view) is composed once into the group atlas
+// and then drawn as one quad: over the frame, the composed image blends exactly as its
+// commands would one by one.
 void UiRenderer::findGroups(const UiDrawList& list, size_t first, int width, int height) {
   groups_.clear();
   std::swap(seenBefore_, seenNow_);
@@ -69,6 +71,7 @@ void UiRenderer::findGroups(const UiDrawList& list, size_t first, int width, int
   }
   if (groupsBroken_) return;
   const auto& commands = list.commands;
+  const long hold = overWorld_ ? HudGroupHoldFrames : GroupHoldFrames;
   const float largest = 0.25f * static_cast<float>(width) * static_cast<float>(height);
   for (size_t i = first; i < commands.size();) {
     const UiDrawCommand& panel = commands[i];
@@ -100,7 +103,7 @@ void UiRenderer::findGroups(const UiDrawList& list, size_t first, int width, int
         std::equal(commands.begin() + static_cast<long>(i),
                    commands.begin() + static_cast<long>(end), it->second.commands.begin())) {
       image = &it->second;
-    } else if (composeAtOnce_ || frame_ - since + 1 >= holdFrames_) {
+    } else if (composeAtOnce_ || frame_ - since + 1 >= hold) {
       image = composeGroup(list, i, end, hash, width, height);
     }
     groups_.push_back({i, end, image});

@@ -19,6 +19,10 @@ inline constexpr long LabelResetFrames = 60;
 // do: composing a screen's groups anew costs about one frame of drawing them piece by piece,
 // so images of groups that changed (a rank board after each overtaking) never make it grow.
 inline constexpr long GroupRefillFrames = 2;
+// Draws in a row a group must look the same before it is composed: on a still backdrop, and
+// over a 3D view, where a composition costs the next frame a wait (see overWorld).
+inline constexpr long GroupHoldFrames = 2;
+inline constexpr long HudGroupHoldFrames = 30;
 
 // A colour channel from 0..1 to a byte, rounded.
 inline uint8_t byteOf(float v) {

@@ -267,9 +267,9 @@ void UiRenderer::uploadLabels() {
       // Made at first use and again when the atlas grows; every label is composed anew
       // then, so the old texels are not needed, and the image on the CPU starts afresh.
       labelImage_.assign(rowBytes * static_cast<size_t>(height), 0);
-      labelImageWhole_ = true;
     }
-    const bool keepImage = overWorld_ && labelImageWhole_;
+    // Kept only over a 3D view, and only from the atlas's start (see overWorld).
+    const bool keepImage = !labelImage_.empty();
     if (keepImage)
       for (const LabelAtlas::Patch& p : labels_.patches()) {
         const uint8_t* from = labels_.staged(p);
