@@ -105,6 +105,7 @@ UiRenderer::~UiRenderer() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (texture_) glDeleteTextures(1, &texture_);
   if (labelTexture_) glDeleteTextures(1, &labelTexture_);
+  dropSpareLabels();
   if (groupFbo_) glDeleteFramebuffers(1, &groupFbo_);
   if (groupTexture_) glDeleteTextures(1, &groupTexture_);
 }
@@ -243,6 +244,7 @@ void UiRenderer::restartLabels() {
     labelTextureHeight_ = 0;
   }
   std::vector<uint8_t>().swap(labelImage_);
+  dropSpareLabels();
 }
 
 void UiRenderer::overWorld(bool on) {
@@ -399,6 +401,7 @@ void UiRenderer::draw(const UiDrawList& list, int width, int height) {
                               static_cast<long>(std::min(keepAt_, list.commands.size())));
   }
   flush(width, height);
+  fenceSpareLabels();
   // The next draw starts afresh unless reuseFrame says otherwise.
   reused_ = false;
   keep_ = false;

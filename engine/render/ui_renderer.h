@@ -74,7 +74,7 @@ public:
   // composed, and a frame that writes new labels into the texture the frame before drew
   // with, wait for that frame: over a 3D view, whose frames are costly and whose rank board
   // changes at each overtaking, groups are composed only once they have settled and new
-  // labels move the label atlas to a texture of its own.
+  // labels go to the other of two label textures used in turn.
   void overWorld(bool on);
   // While on, every group is composed the first time it is drawn: for frames drawn out of
   // sight before a scene shows, so that the driver builds its code for drawing into the
@@ -130,6 +130,14 @@ private:
   void uploadLabels();
   // Forgets the composed labels and gives the label texture fresh storage at its next use.
   void restartLabels();
+  // Over a 3D view: moves the label atlas to the spare texture (or a new one) for new texels
+  // in rows top..bottom - 1 of the image on the CPU, leaving it bound (see uploadLabels).
+  void switchLabelTexture(int top, int bottom);
+  // Marks where the frames that may draw with the spare label texture end: call at the end of
+  // a draw.
+  void fenceSpareLabels();
+  // Frees the spare label texture and its fence.
+  void dropSpareLabels();
   void flush(int width, int height);
   // Sends vertices_ to the vertex buffer (grown as needed), leaving the UI's vertex array bound.
   void uploadVertices();
@@ -217,6 +225,14 @@ private:
   int labelTextureHeight_ = 0;
   std::vector<uint8_t> labelImage_; // over a 3D view: every texel of the label atlas
   int labelRenewals_ = 0;           // label textures the last draw made anew
+  // The label texture that the atlas last moved away from (over a 3D view), taken again for
+  // the next new labels once the frames that drew with it are drawn.
+  struct SpareLabels {
+    unsigned texture = 0;
+    void* drawn = nullptr; // the fence after its last draw (a GLsync); none until it is set
+    int staleTop = 0, staleBottom = 0; // rows of the image written since it held them all
+  };
+  SpareLabels spare_;
   std::unordered_map<uint64_t, Label> labelCache_;
   std::vector<uint32_t> signature_; // scratch
   std::vector<float> compose_;      // scratch, RGBA

@@ -267,9 +267,12 @@ void UiRenderer::uploadLabels() {
       // Made at first use and again when the atlas grows; every label is composed anew
       // then, so the old texels are not needed, and the image on the CPU starts afresh.
       labelImage_.assign(rowBytes * static_cast<size_t>(height), 0);
+      // The spare holds the old image, at the old height: it goes.
+      dropSpareLabels();
     }
     // Kept only over a 3D view, and only from the atlas's start (see overWorld).
     const bool keepImage = !labelImage_.empty();
+    int top = height, bottom = 0; // the rows these blocks write
     if (keepImage)
       for (const LabelAtlas::Patch& p : labels_.patches()) {
         const uint8_t* from = labels_.staged(p);
@@ -278,27 +281,22 @@ void UiRenderer::uploadLabels() {
           std::copy_n(from + static_cast<size_t>(y) * blockRow, blockRow,
                       labelImage_.data() + static_cast<size_t>(p.y + y) * rowBytes +
                           static_cast<size_t>(p.x) * 4);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y + p.h);
       }
     if (hadTexels && keepImage) {
-      // Over a 3D view, texels written into a texture that a frame in flight has drawn with
-      // would make the driver wait for that frame (and all before it): the atlas moves to a
-      // texture of its own, which no frame has used, and the old one goes once its frames
-      // are drawn. A screen over a still backdrop writes in place: its frames cost little,
-      // and a new texture each time its text changes would add up while the driver keeps
-      // the old ones.
-      glDeleteTextures(1, &labelTexture_);
-      glGenTextures(1, &labelTexture_);
-      ++labelRenewals_;
-    }
-    glBindTexture(GL_TEXTURE_2D, labelTexture_);
-    if (keepImage) {
-      ui_internal::makeAtlasTexture(LabelAtlas::Width, height, labelImage_.data());
+      switchLabelTexture(top, bottom);
     } else {
-      if (!hadTexels) ui_internal::makeAtlasTexture(LabelAtlas::Width, height);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      for (const LabelAtlas::Patch& p : labels_.patches())
-        glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
-                        labels_.staged(p));
+      glBindTexture(GL_TEXTURE_2D, labelTexture_);
+      if (keepImage) {
+        ui_internal::makeAtlasTexture(LabelAtlas::Width, height, labelImage_.data());
+      } else {
+        if (!hadTexels) ui_internal::makeAtlasTexture(LabelAtlas::Width, height);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (const LabelAtlas::Patch& p : labels_.patches())
+          glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                          labels_.staged(p));
+      }
     }
     labelTextureHeight_ = height;
     labels_.uploaded();
@@ -306,6 +304,53 @@ void UiRenderer::uploadLabels() {
     glBindTexture(GL_TEXTURE_2D, labelTexture_);
   }
   glActiveTexture(GL_TEXTURE0);
+}
+
+// Over a 3D view, texels written into a texture that a frame in flight has drawn with would
+// make the driver wait for that frame (and all before it): new labels go to the other of two
+// textures used in turn, once the frames that drew with it are drawn (its fence, set at the
+// end of the draw that gave it up, says so). It then lacks only the rows written since, which
+// the image on the CPU holds. When it is not free yet (labels that change in two frames in a
+// row), the atlas moves to a new texture instead, and that spare goes. A screen over a still
+// backdrop writes in place: its frames cost little.
+void UiRenderer::switchLabelTexture(int top, int bottom) {
+  const size_t rowBytes = static_cast<size_t>(LabelAtlas::Width) * 4;
+  bool ready = false;
+  if (spare_.texture && spare_.drawn) {
+    const GLenum state = glClientWaitSync(static_cast<GLsync>(spare_.drawn), 0, 0);
+    ready = state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+  }
+  const unsigned old = labelTexture_;
+  if (ready) {
+    labelTexture_ = spare_.texture;
+    glBindTexture(GL_TEXTURE_2D, labelTexture_);
+    const int from = std::min(top, spare_.staleTop), to = std::max(bottom, spare_.staleBottom);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (to > from)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, LabelAtlas::Width, to - from, GL_RGBA,
+                      GL_UNSIGNED_BYTE, labelImage_.data() + static_cast<size_t>(from) * rowBytes);
+  } else {
+    if (spare_.texture) glDeleteTextures(1, &spare_.texture);
+    glGenTextures(1, &labelTexture_);
+    glBindTexture(GL_TEXTURE_2D, labelTexture_);
+    ui_internal::makeAtlasTexture(LabelAtlas::Width, labels_.height(), labelImage_.data());
+    ++labelRenewals_;
+  }
+  if (spare_.drawn) glDeleteSync(static_cast<GLsync>(spare_.drawn));
+  spare_.drawn = nullptr;
+  spare_.texture = old;
+  spare_.staleTop = top;
+  spare_.staleBottom = bottom;
+}
+
+void UiRenderer::fenceSpareLabels() {
+  if (spare_.texture && !spare_.drawn) spare_.drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+void UiRenderer::dropSpareLabels() {
+  if (spare_.drawn) glDeleteSync(static_cast<GLsync>(spare_.drawn));
+  if (spare_.texture) glDeleteTextures(1, &spare_.texture);
+  spare_ = SpareLabels{};
 }
 
 } // namespace gallop::render

@@ -1072,6 +1072,53 @@ TEST_F(RenderSmoke, ALabelAddedLaterLooksAsOneThereFromTheStart) {
   }
 }
 
+// Over a 3D view, labels that change frame after frame go to two textures in turn. Each
+// label here fills its own rows of the atlas, so a texture taken back that lacked the rows
+// written while the other one served would drop a label; once both textures exist, none is
+// made anew.
+TEST_F(RenderSmoke, LabelsChangingFrameAfterFrameAllShowFromTwoTexturesInTurn) {
+  if (!offscreen.renderer().hasFont()) GTEST_SKIP() << "no UI font on this machine";
+  constexpr int Count = 4;
+  auto addLabels = [](Fixture& f) {
+    SceneObject* canvas = f.engine.scenes.active().find("Canvas");
+    std::vector<Text*> out;
+    for (int i = 0; i < Count; ++i) {
+      SceneObject& words = canvas->addChild("Words");
+      words.add<RectTransform>().set({0, 0}, {0, 0}, {0, 0},
+                                     {20.0f, 40.0f + 80.0f * static_cast<float>(i)}, {1200, 80});
+      Text& text = words.add<Text>();
+      text.fontSize = 60;
+      text.wrap = false;
+      text.align = Text::Align::Left;
+      text.color = {1, 1, 0, 1};
+      out.push_back(&text);
+    }
+    return out;
+  };
+  // Wider than half the atlas: no two share a row.
+  auto wordsOf = [](int i) { return std::string(22, static_cast<char>('M' + i)); };
+  std::vector<uint8_t> later, fromStart;
+  {
+    Fixture f;
+    std::vector<Text*> texts = addLabels(f);
+    for (int i = 0; i < Count; ++i) {
+      texts[static_cast<size_t>(i)]->text = wordsOf(i);
+      f.engine.step(1.0f / 60.0f);
+      offscreen.renderFrame(f.engine, later);
+      EXPECT_EQ(offscreen.renderer().counters().uiLabelRenewals, i == 1 ? 1 : 0) << "label " << i;
+    }
+  }
+  {
+    Fixture f;
+    std::vector<Text*> texts = addLabels(f);
+    for (int i = 0; i < Count; ++i)
+      texts[static_cast<size_t>(i)]->text = wordsOf(i);
+    f.engine.step(1.0f / 60.0f);
+    offscreen.renderFrame(f.engine, fromStart);
+  }
+  EXPECT_EQ(later, fromStart) << "every label, pixel for pixel";
+}
+
 // A component that draws a solid white sphere on the debug overlay.
 class Marker : public ComponentOf<Marker> {
 public:
