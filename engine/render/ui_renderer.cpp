@@ -32,9 +32,10 @@ layout(location = 5) in vec4 aParams;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec2 vLocal;
-out vec2 vHalf;
-out vec4 vColor;
-out vec4 vParams;
+// The same at the four corners of a quad: flat, so the rasteriser does not interpolate them.
+flat out vec2 vHalf;
+flat out vec4 vColor;
+flat out vec4 vParams;
 void main() {
   vUv = aUv;
   vLocal = aLocal;
@@ -53,9 +54,9 @@ void main() {
 const char* UiFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
-in vec2 vHalf;
-in vec4 vColor;
-in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 3 label, 4 group), fill kind, amount
+flat in vec2 vHalf;
+flat in vec4 vColor;
+flat in vec4 vParams; // corner radius, mode (0 shape, 1 sprite, 3 label, 4 group), fill kind, amount
 uniform sampler2D uAtlas;
 uniform sampler2D uImage; // the label atlas or the group atlas
 out vec4 fragColor;
