@@ -17,6 +17,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace gallop {
 
@@ -35,6 +41,29 @@ double percentile(std::vector<float> v, double q) {
   size_t k = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size())));
   k = std::clamp<size_t>(k, 1, v.size());
   return v[k - 1];
+}
+
+// Asks for short time slices for the calling thread, the one that draws. The software
+// rasteriser's threads keep every core busy while a frame is drawn; when the frame is done
+// and this thread wakes to send the next, it otherwise waits for one of them to use up a
+// whole default slice (a few ms), which made the slowest frames. Linux takes a slice asked
+// for by an ordinary thread from 6.12 on; elsewhere, or when the kernel refuses, nothing
+// changes. The thread's other settings (its nice value) are kept.
+void askShortSlices() {
+#if defined(__linux__) && defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
+  struct SchedAttr { // the kernel's sched_attr, first version
+    uint32_t size, policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime, deadline, period;
+  } attr{};
+  if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0) return;
+  if (attr.policy != 0) return; // only for ordinary (SCHED_OTHER) threads
+  attr.size = sizeof attr;
+  attr.runtime = 200'000; // ns
+  syscall(SYS_sched_setattr, 0, &attr, 0);
+#endif
 }
 
 } // namespace
@@ -56,6 +85,8 @@ int SdlHost::run(Engine& engine, const SdlHostOptions& o) {
   wo.vsync = o.vsync;
   wo.fontPath = o.fontPath;
   if (!window.open(wo)) return window.noDisplay() ? 2 : 1;
+  // After the context, so that the rasteriser's threads, made with it, keep the default.
+  askShortSlices();
   stats_.windowMs = msBetween(opening, Clock::now());
   stats_.videoMs = window.videoMs();
   stats_.contextMs = window.contextMs();
