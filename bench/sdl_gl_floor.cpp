@@ -2,6 +2,12 @@
 // clears and swaps 600 frames at 1280×720, syncing once per frame as the game does, then
 // prints the median and 99th-percentile frame time, the time to the first presented frame
 // and the peak resident memory. Whatever the game costs above these figures is its own.
+//
+//   sdl_gl_floor [FRAMES] [--shaded]
+//
+// --shaded also draws one full-screen triangle a frame with the smallest shader program
+// there is: the least that a frame which draws anything costs. On a software driver that
+// first draw brings in its shader compiler, so this is the floor of any game that draws.
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -11,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,12 +51,49 @@ SDL_GLContext makeContext(SDL_Window*& window, int width, int height, bool& gles
   return nullptr;
 }
 
+// One program: a triangle that covers the screen, made from gl_VertexID, in one colour.
+GLuint makeShadedProgram(bool gles) {
+  const char* version =
+      gles ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+  const char* vertex =
+      "void main() {\n"
+      "  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
+      "  gl_Position = vec4(p, 0.0, 1.0);\n"
+      "}\n";
+  const char* fragment = "uniform vec4 uColor;\nout vec4 fragColor;\n"
+                         "void main() { fragColor = uColor; }\n";
+  GLuint program = glCreateProgram();
+  for (auto [type, body] :
+       {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+    const GLuint shader = glCreateShader(type);
+    const char* parts[2] = {version, body};
+    glShaderSource(shader, 2, parts, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   const auto launch = Clock::now();
   int frames = 600;
-  if (argc > 1) frames = std::max(1, std::atoi(argv[1]));
+  bool shaded = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--shaded")
+      shaded = true;
+    else
+      frames = std::max(1, std::atoi(argv[i]));
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "sdl_gl_floor: no video: %s\n", SDL_GetError());
     return 1;
@@ -64,6 +109,24 @@ int main(int argc, char** argv) {
   SDL_GL_SetSwapInterval(1);
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
+  GLuint program = 0, vao = 0;
+  GLint color = -1;
+  if (shaded) {
+    program = makeShadedProgram(gles);
+    if (!program) {
+      std::fprintf(stderr, "sdl_gl_floor: the shaded program does not link\n");
+      if (shaded) {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(program);
+      }
+      SDL_GL_DeleteContext(ctx);
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return 1;
+    }
+    color = glGetUniformLocation(program, "uColor");
+    glGenVertexArrays(1, &vao);
+  }
 
   std::vector<double> times;
   times.reserve(static_cast<size_t>(frames));
@@ -78,6 +141,12 @@ int main(int argc, char** argv) {
     const float k = static_cast<float>(i % 120) / 120.0f;
     glClearColor(0.3f + 0.4f * k, 0.6f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (shaded) {
+      glUseProgram(program);
+      glBindVertexArray(vao);
+      glUniform4f(color, 0.9f, 0.6f - 0.4f * k, 0.3f, 1.0f);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     SDL_GL_SwapWindow(window);
     glFinish();
     const auto t1 = Clock::now();
@@ -104,6 +173,10 @@ int main(int argc, char** argv) {
   std::printf("first_frame_ms: %.3f\n", firstFrameMs);
   std::printf("peak_rss_mb: %.1f\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
 
+  if (shaded) {
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+  }
   SDL_GL_DeleteContext(ctx);
   SDL_DestroyWindow(window);
   SDL_Quit();
