@@ -195,6 +195,7 @@ private:
   struct Program {
     std::unique_ptr<Shader> shader;
     int screen = -1, atlas = -1, image = -1;
+    bool drawn = false; // has drawn once (see drawQuads)
   };
   std::array<Program, ProgramCount> programs_;
   std::string header_;       // the context's shader header
