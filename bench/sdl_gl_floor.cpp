@@ -115,10 +115,6 @@ int main(int argc, char** argv) {
     program = makeShadedProgram(gles);
     if (!program) {
       std::fprintf(stderr, "sdl_gl_floor: the shaded program does not link\n");
-      if (shaded) {
-        glDeleteVertexArrays(1, &vao);
-        glDeleteProgram(program);
-      }
       SDL_GL_DeleteContext(ctx);
       SDL_DestroyWindow(window);
       SDL_Quit();
