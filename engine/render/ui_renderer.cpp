@@ -477,7 +477,7 @@ void UiRenderer::drawQuads(int width, int height, bool& keeping) {
   // program only where the kind of quad changes.
   for (const Run& run : runs_) {
     const int program = programFor(run.kind);
-    const Program& p = programs_[static_cast<size_t>(program)];
+    Program& p = programs_[static_cast<size_t>(program)];
     if (program != boundProgram) {
       p.shader->use();
       glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
@@ -509,7 +509,7 @@ void UiRenderer::drawQuads(int width, int height, bool& keeping) {
       // first labels) is about 5 ms shorter. Once per program, so nothing for later frames.
       if (!p.drawn) {
         glFlush();
-        programs_[static_cast<size_t>(program)].drawn = true;
+        p.drawn = true;
       }
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT,
                      reinterpret_cast<const void*>((q - base) * 6 * sizeof(uint16_t)));
